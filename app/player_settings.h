@@ -3,6 +3,9 @@
 // a value is kept apart from where it comes from, so every rule can be
 // tested without the file.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "app/monitor_layout.h"
 
 struct PlayerSettings {
@@ -18,9 +21,24 @@ constexpr PlayerSettings kDefaultPlayerSettings = {0, 100, true, true, MonitorLa
 constexpr int kHighestFrameRate = 1000;
 
 // The value of one key from its text as written in the file (null when the
-// key is missing). Anything but a whole number in [minimum, maximum] gives
-// the default and one log line naming the key and the text.
+// key is missing). Whitespace and a comment after it (" ; ...") around the
+// number are no part of it. Anything but a whole number in [minimum,
+// maximum] gives the default and one log line naming the key and the text.
 int read_setting(const char* key, const char* text, int default_value, int minimum, int maximum);
+
+// The most UTF-16 units a value may hold; a longer one is rejected by name.
+constexpr size_t kSettingTextLimit = 255;
+
+// A value as the file's reader gave it, in UTF-8, always terminated.
+struct SettingText8 {
+    char text[3 * kSettingTextLimit + 1];
+};
+// Stands for a value longer than kSettingTextLimit.
+extern const char kOverlongSetting[];
+
+// The UTF-8 form of `count` UTF-16 units read for one value in `out`, or
+// kOverlongSetting when there are more than kSettingTextLimit.
+const char* setting_text_from_utf16(const uint16_t* units, size_t count, SettingText8* out);
 
 // Every setting, with `text_of` giving each key's text (or null).
 typedef const char* (*SettingText)(const char* key, void* user);
