@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "app/startup_entry.h"
 #include "base/log.h"
 #include "base/text_encoding.h"
+#include "player/startup_entry.h"
 
 static const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 static const wchar_t kApprovedKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";

@@ -14,9 +14,9 @@ function(lumenfold_sanitize target)
   endif()
 endfunction()
 
-lumenfold_core_library(lumenfold_core base/command_line_posix.cpp base/debugger_output_host.cpp
+lumenfold_core_library(lumenfold_core base/child_process_posix.cpp base/command_line_posix.cpp base/debugger_output_host.cpp
   base/compiler_thread_posix.cpp base/file_access_posix.cpp base/folder_listing_posix.cpp
-  desktop/monitors_posix.cpp gl/build_context_egl.cpp)
+  desktop/monitors_posix.cpp desktop/sound_capture_posix.cpp gl/build_context_egl.cpp)
 find_package(Threads REQUIRED)
 target_link_libraries(lumenfold_core PUBLIC GLEW::GLEW OpenGL::OpenGL OpenGL::EGL Threads::Threads)
 lumenfold_sanitize(lumenfold_core)

@@ -8,6 +8,17 @@ add_executable(lumenfold_host_tests
 )
 target_link_libraries(lumenfold_host_tests PRIVATE lumenfold_headless GTest::gtest GTest::gtest_main)
 lumenfold_sanitize(lumenfold_host_tests)
+
+# What the compile checks' tests run in place of the player's own program.
+add_executable(lumenfold_check_stand_in tests/support/compile_check_stand_in.cpp desktop/platform_posix.cpp
+  tests/support/sanitizer_defaults.cpp)
+target_link_libraries(lumenfold_check_stand_in PRIVATE lumenfold_headless)
+lumenfold_sanitize(lumenfold_check_stand_in)
+lumenfold_warnings(lumenfold_check_stand_in)
+add_dependencies(lumenfold_host_tests lumenfold_check_stand_in lumenfold_render)
+target_compile_definitions(lumenfold_host_tests PRIVATE
+  LUMENFOLD_CHECK_STAND_IN="$<TARGET_FILE:lumenfold_check_stand_in>"
+  LUMENFOLD_RENDER_TOOL="$<TARGET_FILE:lumenfold_render>")
 lumenfold_warnings(lumenfold_host_tests)
 
 lumenfold_discover_tests(lumenfold_host_tests PREFIX "host." TIMEOUT 240)
@@ -33,3 +44,9 @@ foreach(target channel_directives settings_values render_arguments forwarded_req
   add_test(NAME host.fuzz.${target} COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fuzz run 20 ${target})
   set_tests_properties(host.fuzz.${target} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED fuzz_targets)
 endforeach()
+
+# The house's rules, read off the tree: Windows files say so, and no circle
+# runs through the product's #include graph.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME host.house.house_rules_test
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/house/house_rules_test.py ${CMAKE_SOURCE_DIR})

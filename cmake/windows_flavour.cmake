@@ -17,51 +17,56 @@ function(lumenfold_windows_defaults target)
   endif()
 endfunction()
 
-lumenfold_core_library(lumenfold_core base/command_line_win32.cpp base/compiler_thread_win32.cpp
-  base/debugger_output_win32.cpp gl/build_context_wgl.cpp
-  base/file_access_win32.cpp base/folder_listing_win32.cpp desktop/monitors_win32.cpp)
-target_link_libraries(lumenfold_core PUBLIC GLEW::GLEW opengl32 gdi32 shell32 user32)
+lumenfold_core_library(lumenfold_core base/child_process_win32.cpp base/command_line_win32.cpp base/compiler_thread_win32.cpp
+  base/debugger_output_win32.cpp gl/build_context_win32.cpp gl/hidden_gl_window_win32.cpp
+  base/file_access_win32.cpp base/folder_listing_win32.cpp desktop/monitors_win32.cpp
+  desktop/sound_capture_win32.cpp desktop/sound_mix_format_win32.cpp)
+target_link_libraries(lumenfold_core PUBLIC GLEW::GLEW opengl32 gdi32 shell32 user32 ole32)
 lumenfold_windows_defaults(lumenfold_core)
 
 # Everything that talks to Windows, apart from the entry point.
 add_library(lumenfold_platform STATIC
-  app/desktop_watch.cpp
-  app/folder_watch.cpp
-  app/frame_rate_cap.cpp
-  app/gpu_budget.cpp
-  app/host_window.cpp
-  app/log_file.cpp
-  app/main_loop.cpp
-  app/message_pump.cpp
-  app/monitor_arrangement.cpp
-  app/notification_window.cpp
-  app/pausing.cpp
-  app/playlists.cpp
-  app/settings_apply.cpp
-  app/settings_file.cpp
-  app/resume.cpp
-  app/single_instance.cpp
-  app/sound_listening.cpp
+  app/compile_check_process_win32.cpp
+  app/desktop_watch_win32.cpp
+  app/folder_watch_win32.cpp
+  app/frame_timer_win32.cpp
+  app/host_window_win32.cpp
+  app/log_file_win32.cpp
+  app/main_loop_win32.cpp
+  app/message_pump_win32.cpp
+  app/notification_window_win32.cpp
+  app/rest_signals_win32.cpp
+  app/settings_file_win32.cpp
+  app/settings_follow_win32.cpp
+  app/single_instance_win32.cpp
   app/startup_entry_win32.cpp
-  app/tray_icon.cpp
-  app/tray_menu.cpp
-  desktop/desktop_layer.cpp
-  desktop/dpi_awareness.cpp
-  desktop/sound_capture_win32.cpp
-  desktop/sound_mix_format.cpp
-  desktop/windows_version.cpp
-  gl/gl_context.cpp
-  gl/headless_context_wgl.cpp
+  app/tray_icon_win32.cpp
+  app/tray_menu_win32.cpp
+  desktop/desktop_layer_win32.cpp
+  desktop/dpi_awareness_win32.cpp
+  desktop/windows_version_win32.cpp
+  gl/gl_context_win32.cpp
+  gl/headless_context_win32.cpp
+  library/library_actions_win32.cpp
+  library/library_pages_win32.cpp
+  library/library_preview_win32.cpp
+  library/library_text_win32.cpp
+  library/library_tiles_win32.cpp
+  library/library_tuning_win32.cpp
+  library/library_window_win32.cpp
+  screensaver/screensaver_registration_win32.cpp
 )
-target_link_libraries(lumenfold_platform PUBLIC lumenfold_core user32 gdi32 shell32 winmm dwmapi comdlg32 ole32 advapi32)
+target_link_libraries(lumenfold_platform PUBLIC lumenfold_core user32 gdi32 shell32 winmm dwmapi comdlg32 ole32 advapi32
+  comctl32)
 lumenfold_windows_defaults(lumenfold_platform)
 lumenfold_warnings(lumenfold_platform)
 
 add_executable(lumenfold WIN32
-  app/main.cpp
+  app/main_win32.cpp
   desktop/platform_win32.cpp
-  gl/gpu_preference.cpp
+  gl/gpu_preference_win32.cpp
   assets/lumenfold.rc
+  library/library_pages.rc
 )
 target_link_libraries(lumenfold PRIVATE lumenfold_platform)
 lumenfold_windows_defaults(lumenfold)
@@ -70,6 +75,27 @@ lumenfold_warnings(lumenfold)
 if(MSVC)
   # A GUI subsystem program that still starts at main(argc, argv).
   target_link_options(lumenfold PRIVATE /ENTRY:mainCRTStartup)
+endif()
+
+# The screensaver, lumenfold.scr: a GUI program of its own on the same
+# engine, installed beside the player.
+add_executable(lumenfold_screensaver WIN32
+  screensaver/screensaver_engine_win32.cpp
+  screensaver/screensaver_loop_win32.cpp
+  screensaver/screensaver_main_win32.cpp
+  screensaver/screensaver_settings_win32.cpp
+  screensaver/screensaver_window_win32.cpp
+  desktop/platform_win32.cpp
+  gl/gpu_preference_win32.cpp
+  assets/lumenfold_screensaver.rc
+)
+set_target_properties(lumenfold_screensaver PROPERTIES OUTPUT_NAME lumenfold SUFFIX .scr)
+target_link_libraries(lumenfold_screensaver PRIVATE lumenfold_platform)
+lumenfold_windows_defaults(lumenfold_screensaver)
+lumenfold_compiler_stack(lumenfold_screensaver)
+lumenfold_warnings(lumenfold_screensaver)
+if(MSVC)
+  target_link_options(lumenfold_screensaver PRIVATE /ENTRY:mainCRTStartup)
 endif()
 
 # The render tool: a console program on the same core and context creation.
@@ -89,7 +115,7 @@ lumenfold_windows_defaults(lumenfold_import)
 lumenfold_warnings(lumenfold_import)
 
 # Figures of the player's loop under Wine; scripts/bench runs it.
-add_executable(lumenfold_frame_cap_benchmark tools/benchmarks/frame_cap_benchmark.cpp desktop/platform_win32.cpp)
+add_executable(lumenfold_frame_cap_benchmark tools/benchmarks/frame_cap_benchmark_win32.cpp desktop/platform_win32.cpp)
 target_link_libraries(lumenfold_frame_cap_benchmark PRIVATE lumenfold_platform)
 lumenfold_windows_defaults(lumenfold_frame_cap_benchmark)
 lumenfold_warnings(lumenfold_frame_cap_benchmark)

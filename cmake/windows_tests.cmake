@@ -15,6 +15,7 @@ add_executable(lumenfold_tests
   tests/support/crash_exit_win32.cpp
   tests/support/unreadable_file_win32.cpp
   tests/windows/desktop_follow_test.cpp
+  tests/windows/screensaver_registration_test.cpp
   tests/windows/settings_file_test.cpp
   tests/windows/sound_mix_format_test.cpp
   tests/windows/tray_icon_test.cpp
@@ -24,13 +25,36 @@ target_link_libraries(lumenfold_tests PRIVATE lumenfold_platform GTest::gtest GT
 lumenfold_windows_defaults(lumenfold_tests)
 lumenfold_warnings(lumenfold_tests)
 
+# What the compile checks' tests run in place of the player's own program;
+# under Wine the build machine's root is drive Z:.
+add_executable(lumenfold_check_stand_in tests/support/compile_check_stand_in.cpp desktop/platform_win32.cpp)
+target_link_libraries(lumenfold_check_stand_in PRIVATE lumenfold_platform)
+lumenfold_windows_defaults(lumenfold_check_stand_in)
+lumenfold_compiler_stack(lumenfold_check_stand_in)
+lumenfold_warnings(lumenfold_check_stand_in)
+add_dependencies(lumenfold_tests lumenfold_check_stand_in lumenfold_render)
+if(CMAKE_CROSSCOMPILING)
+  set(LUMENFOLD_TARGET_DRIVE "Z:")
+endif()
+target_compile_definitions(lumenfold_tests PRIVATE
+  LUMENFOLD_CHECK_STAND_IN="${LUMENFOLD_TARGET_DRIVE}$<TARGET_FILE:lumenfold_check_stand_in>"
+  LUMENFOLD_RENDER_TOOL="${LUMENFOLD_TARGET_DRIVE}$<TARGET_FILE:lumenfold_render>")
+
 add_executable(lumenfold_dpi_probe tests/windows/dpi_probe.cpp)
 target_link_libraries(lumenfold_dpi_probe PRIVATE lumenfold_platform)
 lumenfold_windows_defaults(lumenfold_dpi_probe)
 lumenfold_warnings(lumenfold_dpi_probe)
 
+# The Library's window driven as a person's clicks and keys would.
+add_executable(lumenfold_library_probe tests/windows/library_probe.cpp)
+target_link_libraries(lumenfold_library_probe PRIVATE user32)
+lumenfold_windows_defaults(lumenfold_library_probe)
+lumenfold_warnings(lumenfold_library_probe)
+
+# It stands in for the Library's screensaver page too, with the page's own
+# registration of the screensaver.
 add_executable(lumenfold_probe tests/windows/probe.cpp)
-target_link_libraries(lumenfold_probe PRIVATE user32 shell32)
+target_link_libraries(lumenfold_probe PRIVATE lumenfold_platform user32 shell32)
 lumenfold_windows_defaults(lumenfold_probe)
 lumenfold_warnings(lumenfold_probe)
 
@@ -48,15 +72,21 @@ if(CMAKE_CROSSCOMPILING)
     set_tests_properties(windows.e2e.${name} PROPERTIES
       RUN_SERIAL TRUE
       TIMEOUT 240
-      ENVIRONMENT "LUMENFOLD_EXE=$<TARGET_FILE:lumenfold>;LUMENFOLD_PROBE=$<TARGET_FILE:lumenfold_probe>;LUMENFOLD_DPI_PROBE=$<TARGET_FILE:lumenfold_dpi_probe>;LUMENFOLD_BIN=${CMAKE_BINARY_DIR}")
+      ENVIRONMENT "LUMENFOLD_EXE=$<TARGET_FILE:lumenfold>;LUMENFOLD_SCR=$<TARGET_FILE:lumenfold_screensaver>;LUMENFOLD_PROBE=$<TARGET_FILE:lumenfold_probe>;LUMENFOLD_LIBRARY_PROBE=$<TARGET_FILE:lumenfold_library_probe>;LUMENFOLD_DPI_PROBE=$<TARGET_FILE:lumenfold_dpi_probe>;LUMENFOLD_BIN=${CMAKE_BINARY_DIR}")
   endforeach()
   # It builds the setup program first when the player is newer.
   set_tests_properties(windows.e2e.installer_test PROPERTIES TIMEOUT 480)
+  set_tests_properties(windows.e2e.screensaver_install_test PROPERTIES TIMEOUT 480)
   # Two players, each through two rounds of turns.
   set_tests_properties(windows.e2e.playlist_test PROPERTIES TIMEOUT 420)
+  # Two players, each through ten turns of five seconds.
+  set_tests_properties(windows.e2e.playlist_turn_timing_test PROPERTIES TIMEOUT 420)
   # Ten rounds of the built-in set at 1280x720, whose first frame after each
   # install is drawn whole.
   set_tests_properties(windows.e2e.responsive_test PROPERTIES TIMEOUT 900)
+  # Five rounds of the built-in set at 1280x720, a minute of a dear set, then
+  # the first frame of a set whose first draw compiles for seconds.
+  set_tests_properties(windows.e2e.first_frames_test PROPERTIES TIMEOUT 600)
 
   add_test(NAME windows.render.render_tool_smoke_test
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/render/render_tool_smoke_test.sh)

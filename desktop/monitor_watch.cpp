@@ -16,3 +16,8 @@ MonitorChanges follow_monitors() {
 }
 
 const MonitorList& known_monitors() { return known; }
+
+const char* identity_of_monitor(int number) {
+    if (number < 1 || number > known.count) return nullptr;
+    return known.monitors[number - 1].identity;
+}

@@ -12,3 +12,7 @@ void start_monitor_watch();
 MonitorChanges follow_monitors();
 
 const MonitorList& known_monitors();
+
+// The identity of monitor `number` as the menu and `--monitor` count them
+// (1: the primary), or null when there is no such monitor.
+const char* identity_of_monitor(int number);

@@ -7,7 +7,7 @@
 
 #include "base/text_encoding.h"
 #include "desktop/monitors.h"
-#include "desktop/proc_address.h"
+#include "desktop/proc_address_win32.h"
 
 typedef LONG(WINAPI* GetDisplayConfigBufferSizesProc)(UINT32, UINT32*, UINT32*);
 typedef LONG(WINAPI* QueryDisplayConfigProc)(UINT32, UINT32*, DISPLAYCONFIG_PATH_INFO*, UINT32*,

@@ -9,7 +9,7 @@
 #include <cwchar>
 
 #include "base/log.h"
-#include "desktop/sound_mix_format.h"
+#include "desktop/sound_mix_format_win32.h"
 
 struct SoundCaptureState {
     bool com_tried;

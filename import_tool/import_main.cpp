@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "base/command_line.h"
 #include "base/log.h"
 #include "import_tool/json_reader.h"
+#include "import_tool/pass_set_writing.h"
 #include "import_tool/shader_export.h"
 #include "shader/pass_set.h"
 
@@ -18,44 +18,21 @@ static int fail(const std::string& message) {
     return 1;
 }
 
-// Without a folder the set goes beside the export, named after it.
+// Without a folder the set goes beside the export, named after it: its
+// name without the extension, cut as bytes so a UTF-8 name stays whole.
 static std::string default_folder(const std::string& export_path) {
-    std::filesystem::path path(export_path);
-    path.replace_extension();
-    return path.string();
+    const size_t name = export_path.find_last_of("/\\");
+    const size_t dot = export_path.rfind('.');
+    const size_t name_start = name == std::string::npos ? 0 : name + 1;
+    const bool has_extension = dot != std::string::npos && dot > name_start;
+    return has_extension ? export_path.substr(0, dot) : export_path;
 }
 
-static bool write_text(const std::filesystem::path& path, const std::string& text) {
-    FILE* file = fopen(path.string().c_str(), "wb");
-    if (!file) return false;
-    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    return fclose(file) == 0 && written;
-}
-
-// Every file of the set is written, and a companion left from an earlier
-// import that this set has not is removed: the player would play it.
-static bool write_pass_set(const std::filesystem::path& folder, const ImportedPassSet& set, std::string* main_path) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::string stem = folder.filename().string();
-    const std::filesystem::path main_file = folder / (stem + ".glsl");
-    *main_path = main_file.string();
-    for (int pass = 0; pass <= kPassCount; ++pass) {
-        const std::filesystem::path file =
-            pass == kMainPass ? main_file : folder / (stem + "." + kCompanionSuffixes[pass - 1]);
-        if (!set.present[pass]) {
-            std::filesystem::remove(file, error);
-            continue;
-        }
-        if (!write_text(file, set.texts[pass])) {
-            log_message("lumenfold-import: cannot write %s", outside_text(file.string().c_str()).text);
-            return false;
-        }
-    }
-    return true;
-}
-
-int main(int argc, char** argv) {
+int main(int system_argc, char** system_argv) {
+    // Names as UTF-8, whatever the system's code page: the file calls take
+    // them so, and argv could not say every name.
+    int argc = 0;
+    char** argv = utf8_arguments(system_argc, system_argv, &argc);
     if (argc < 2 || argc > 3 || argv[1][0] == '-') {
         log_message("lumenfold-import: %s", kUsage);
         return 2;
@@ -81,7 +58,11 @@ int main(int argc, char** argv) {
 
     for (const std::string& note : set.notes) log_message("lumenfold-import: %s", outside_text(note.c_str()).text);
     std::string main_path;
-    if (!write_pass_set(std::filesystem::path(folder), set, &main_path)) return 1;
+    std::string unwritten;
+    if (!write_pass_set_folder(folder.c_str(), set, &main_path, &unwritten)) {
+        log_message("lumenfold-import: cannot write %s", outside_text(unwritten.c_str()).text);
+        return 1;
+    }
     int passes = 0;
     for (int pass = 0; pass < kPassCount; ++pass) passes += set.present[pass] ? 1 : 0;
     log_message("lumenfold-import: wrote %s with %d pass%s%s", outside_text(main_path.c_str()).text, passes,

@@ -139,6 +139,37 @@ static const char* builtin_image_named(const std::string& name) {
     return nullptr;
 }
 
+// A site's standard textures are files named by a hash of their bytes
+// (/media/a/<hash>.<ext>); the shaders that read them name the picture in
+// their comments and descriptions.
+struct HashedTexture {
+    const char* file;
+    const char* image;
+};
+static const HashedTexture kHashedTextures[] = {
+    {"08b42b43ae9d3c0605da11d0eac86618ea888e62cdd9518ee8b9097488b31560.png", "font1.png"},
+    {"cb49c003b454385aa9975733aff4571c62182ccdda480aaba9a8d250014f00ec.png", "blue_noise.png"},
+    {"85a6d68622b36995ccb98a89bbb119edf167c914660e4450d313de049320005c.png", "bayer.png"},
+    {"1f7dca9c22f324751f2a5a59c9b181dfe3b5564a04b724c657732d0bf09c99db.jpg", "wood.jpg"},
+    {"cbcbb5a6cfb55c36f8f021fbb0e3f69ac96339a39fa85cd96f2017a2192821b5.png", "nyancat.png"},
+    {"f735bee5b64ef98879dc618b016ecf7939a5756040c2cde21ccb15e69a6e1cfb.png", "rgba_noise.png"},
+    // These two rest on fewer shaders' words than the others; a wrong guess
+    // shows another picture where the stand-in would show noise.
+    {"8de3a3924cb95bd0e95a443fff0326c869f9d4979cd1d5b6e94e2a01f5be53e9.jpg", "london.jpg"},
+    {"ad56fba948dfba9ae698198c109e71f118a54d209c0ea50d77ea546abad89c57.png", "pebbles.png"},
+};
+
+// The built-in image a texture's file is, by its name or by its hash.
+static const char* builtin_image_of(const std::string& file) {
+    const char* image = builtin_image_named(file);
+    if (image) return image;
+    for (const HashedTexture& texture : kHashedTextures) {
+        if (!names_equal_ignoring_case(file.c_str(), file.size(), texture.file)) continue;
+        return builtin_image_named(texture.image);
+    }
+    return nullptr;
+}
+
 static bool listed(const std::vector<std::string>& ids, const std::string* id) {
     if (!id) return false;
     for (const std::string& candidate : ids) {
@@ -162,6 +193,24 @@ static int pass_named_by(const JsonValue& input, const PassMapping& mapping) {
         char expected[16];
         snprintf(expected, sizeof expected, "buffer%02d.png", pass - kBufferAPass);
         if (file == expected && mapping.passes[pass]) return pass;
+    }
+    return 0;
+}
+
+// The buffer an input names that no pass draws, which reads zero as every
+// missing buffer does: the one its preview's file name gives, or else the
+// first no pass draws; 0 when every buffer is drawn.
+static int undrawn_buffer_named_by(const JsonValue& input, const PassMapping& mapping) {
+    const std::string* src = json_text(json_member(input, "src"));
+    if (!src) src = json_text(json_member(input, "filepath"));
+    const std::string file = src ? file_name_of(*src) : std::string();
+    for (int pass = kBufferAPass; pass <= kBufferDPass; ++pass) {
+        char expected[16];
+        snprintf(expected, sizeof expected, "buffer%02d.png", pass - kBufferAPass);
+        if (file == expected && !mapping.passes[pass]) return pass;
+    }
+    for (int pass = kBufferAPass; pass <= kBufferDPass; ++pass) {
+        if (!mapping.passes[pass]) return pass;
     }
     return 0;
 }
@@ -192,6 +241,15 @@ static ChannelChoice choose_channel(const JsonValue& input, const PassMapping& m
         choice.options = sampler_options(input, kBufferDefaults);
         return choice;
     }
+    const int undrawn = type == "buffer" ? undrawn_buffer_named_by(input, mapping) : 0;
+    if (undrawn) {
+        choice.directive_name = kPassNames[undrawn];
+        choice.options = sampler_options(input, kBufferDefaults);
+        choice.reads_instead =
+            "a buffer input" + (input_source(input).empty() ? "" : " (" + input_source(input).substr(1) + ")") +
+            " names no pass of the export: it reads " + choice.directive_name + ", which no pass draws, as zero";
+        return choice;
+    }
     if (type == "buffer") {
         choice.stand_in_for = "a buffer no pass draws";
     } else if (type == "cubemap" || type == "volume") {
@@ -218,7 +276,7 @@ static ChannelChoice choose_channel(const JsonValue& input, const PassMapping& m
     } else if (type == "texture") {
         const std::string* src = json_text(json_member(input, "src"));
         if (!src) src = json_text(json_member(input, "filepath"));
-        const char* image = src ? builtin_image_named(file_name_of(*src)) : nullptr;
+        const char* image = src ? builtin_image_of(file_name_of(*src)) : nullptr;
         if (image) {
             choice.directive_name = image;
             choice.options = sampler_options(input, kImageDefaults);

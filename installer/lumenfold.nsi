@@ -15,6 +15,11 @@ SetCompressor /SOLID lzma
 !define PRODUCT "Lumenfold"
 !define PUBLISHER "Lumenfold"
 !define PLAYER "lumenfold.exe"
+!define SCREENSAVER "lumenfold.scr"
+; Where "Use as screensaver" keeps the screensaver it replaced
+; (screensaver/screensaver_registration_win32.h).
+!define DESKTOP_KEY "Control Panel\Desktop"
+!define MEMORY_KEY "Software\${PRODUCT}"
 !define UNINSTALLER "uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
@@ -83,6 +88,7 @@ Section "-Lumenfold" SectionFiles
 
     SetOutPath "$INSTDIR"
     File "${STAGE}\${PLAYER}"
+    File "${STAGE}\${SCREENSAVER}"
     File "${STAGE}\lumenfold-render.exe"
     File "${STAGE}\README.md"
     SetOutPath "$INSTDIR\examples"
@@ -90,7 +96,7 @@ Section "-Lumenfold" SectionFiles
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
-    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PLAYER}" "--resume" "$INSTDIR\${PLAYER}" 0
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PLAYER}" "--library" "$INSTDIR\${PLAYER}" 0
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -150,12 +156,48 @@ Function un.SettingsPageLeave
     ${NSD_GetState} $remove_settings_box $remove_settings
 FunctionEnd
 
+; The screensaver the user had before "Use as screensaver", back where
+; SCRNSAVE.EXE still names ours; ours named without a memory of what came
+; before (the shell's Install on the file) is taken away, not left to a
+; file that is gone.
+Function un.GiveBackScreensaver
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ReadRegStr $1 HKCU "${MEMORY_KEY}" "ScreensaverOurs"
+    ${If} $1 != ""
+    ${AndIf} $0 == $1
+        ClearErrors
+        ReadRegStr $2 HKCU "${MEMORY_KEY}" "ScreensaverBefore"
+        ${If} ${Errors}
+            DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+        ${Else}
+            WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $2
+        ${EndIf}
+        ClearErrors
+        ReadRegStr $2 HKCU "${MEMORY_KEY}" "ScreenSaveActiveBefore"
+        ${If} ${Errors}
+            DeleteRegValue HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+        ${Else}
+            WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" $2
+        ${EndIf}
+    ${ElseIf} $0 == "$INSTDIR\${SCREENSAVER}"
+        DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${EndIf}
+    DeleteRegValue HKCU "${MEMORY_KEY}" "ScreensaverOurs"
+    DeleteRegValue HKCU "${MEMORY_KEY}" "ScreensaverBefore"
+    DeleteRegValue HKCU "${MEMORY_KEY}" "ScreenSaveActiveBefore"
+    DeleteRegKey /ifempty HKCU "${MEMORY_KEY}"
+FunctionEnd
+
 Section "Uninstall"
     !insertmacro QuitPlayer "$INSTDIR\${PLAYER}"
+    Call un.GiveBackScreensaver
     Delete "$INSTDIR\${PLAYER}"
+    Delete "$INSTDIR\${SCREENSAVER}"
     Delete "$INSTDIR\lumenfold-render.exe"
     Delete "$INSTDIR\README.md"
     Delete "$INSTDIR\GLumenfold_Velvetdusk.log"
+    Delete "$INSTDIR\lumenfold-screensaver.log"
+    Delete "$INSTDIR\lumenfold-screensaver-preview.log"
     RMDir /r "$INSTDIR\examples"
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
@@ -163,6 +205,9 @@ Section "Uninstall"
     DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
     DeleteRegValue HKCU "${APPROVED_KEY}" "${PRODUCT}"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    ; What the player learned of the driver's compiles is no setting.
+    Delete "$LOCALAPPDATA\${PRODUCT}\compile_checks.txt"
+    RMDir "$LOCALAPPDATA\${PRODUCT}"
     ; A silent uninstall never shows the page: the settings stay.
     ${If} $remove_settings == ${BST_CHECKED}
         Delete "$APPDATA\${PRODUCT}\lumenfold.ini"

@@ -10,6 +10,7 @@
 #include "base/compiler_thread.h"
 #include "base/log.h"
 #include "gl/build_context.h"
+#include "render/first_draws.h"
 
 enum class BuildThreadState { Starting, Running, Failed, Ended };
 
@@ -19,7 +20,8 @@ enum class BuildThreadState { Starting, Running, Failed, Ended };
 struct BuildThread {
     CompilerThread thread;
     BuildContext* context;
-    bool quitting;
+    // Written under the queue's lock; a check looks at it without.
+    std::atomic<bool> quitting;
     BuildThreadState state;
 };
 
@@ -44,9 +46,17 @@ static BackgroundBuild* next_build(BuildThread* self) {
     return build;
 }
 
+static double now_ms() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 static void compile(BackgroundBuild* build) {
     const auto started = std::chrono::steady_clock::now();
+    build->compiling_since_ms = now_ms();
+    build->compiling_here.store(true, std::memory_order_release);
     compile_prepared_pass_set(build->prepared);
+    // A driver that compiles at a program's first draw does it here too.
+    draw_each_pass_once(*build->prepared);
     // A program is complete once its link status was read, as every build
     // reads it; a flush hands what this context did to the GL. A finish
     // would wait for the other context's frames too: on a renderer that
@@ -54,6 +64,22 @@ static void compile(BackgroundBuild* build) {
     glFlush();
     build->compile_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     build->compiled.store(true, std::memory_order_release);
+}
+
+// A text its check says not to compile is handed back without programs.
+static void check_and_compile(BuildThread* self, BackgroundBuild* build) {
+    build->check = check_compile(*build->prepared, &self->quitting);
+    const bool current = compile_may_follow(build->check) && make_build_context_current(self->context);
+    if (current) compile(build);
+    if (!current) {
+        if (compile_may_follow(build->check)) {
+            log_message("build thread: its context cannot be made current; the set is not built");
+        }
+        discard_prepared_pass_set(build->prepared);
+        build->compile_ms = 0.0;
+        build->compiled.store(true, std::memory_order_release);
+    }
+    release_build_context();
 }
 
 static void compile_queued_builds(void* user) {
@@ -68,16 +94,7 @@ static void compile_queued_builds(void* user) {
     // held a context current while it slept.
     release_build_context();
     set_thread_state(self, BuildThreadState::Running);
-    while (BackgroundBuild* build = next_build(self)) {
-        const bool current = make_build_context_current(self->context);
-        if (current) compile(build);
-        if (!current) {
-            log_message("build thread: its context cannot be made current; the set is not built");
-            build->compile_ms = 0.0;
-            build->compiled.store(true, std::memory_order_release);
-        }
-        release_build_context();
-    }
+    while (BackgroundBuild* build = next_build(self)) check_and_compile(self, build);
     set_thread_state(self, BuildThreadState::Ended);
 }
 
@@ -126,6 +143,8 @@ bool background_builds_running() {
 
 void queue_background_build(BackgroundBuild* build) {
     build->compiled.store(false, std::memory_order_relaxed);
+    build->compiling_here.store(false, std::memory_order_relaxed);
+    build->check = CompileCheck{CompileCheckEnd::Unchecked, 0, -1.0};
     build->next = nullptr;
     const std::lock_guard<std::mutex> lock(queue_lock);
     BackgroundBuild** end = &queue_head;
@@ -136,6 +155,11 @@ void queue_background_build(BackgroundBuild* build) {
 
 bool background_build_compiled(const BackgroundBuild& build) {
     return build.compiled.load(std::memory_order_acquire);
+}
+
+double ms_compiling_here(const BackgroundBuild& build) {
+    if (background_build_compiled(build) || !build.compiling_here.load(std::memory_order_acquire)) return -1.0;
+    return now_ms() - build.compiling_since_ms;
 }
 
 // The thread stops taking builds; the ones it has not started are the

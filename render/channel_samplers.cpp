@@ -3,15 +3,11 @@
 #include <cstring>
 
 #include "render/builtin_images.h"
-#include "render/playing_set.h"
 #include "render/render_resources.h"
 #include "render/texture_loading.h"
 #include "shader/channel_table.h"
 
 static_assert(kSampledBufferCount == kRenderTargetCount, "a copy per buffer");
-
-// Made on first use and kept until the resources go.
-static GLuint unflipped_images[kBuiltinImageCount];
 
 static bool is_builtin_image(GLuint texture, int* image) {
     for (int index = 0; index < kBuiltinImageCount; ++index) {
@@ -108,15 +104,6 @@ void use_channel_sampling(PlayingSet* set, const ChannelSampling sampling[kChann
     }
 }
 
-static GLuint unflipped_image(int image) {
-    GLuint& texture = unflipped_images[image];
-    if (texture) return texture;
-    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-    const BuiltinImage& source = BuiltinImages[image];
-    load_texture(texture, source.bytes, static_cast<int32_t>(source.size), true);
-    return texture;
-}
-
 static int full_chain_levels(int width, int height) {
     int longer = width > height ? width : height;
     int levels = 1;
@@ -149,7 +136,7 @@ void bind_channel_samplers(PlayingSet* set) {
         const ChannelSampling& sampling = set->samplers.sampling[unit];
         int image = 0;
         if (sampling.unflipped && is_builtin_image(set->channels[unit], &image)) {
-            glBindTextureUnit(static_cast<GLuint>(unit), unflipped_image(image));
+            glBindTextureUnit(static_cast<GLuint>(unit), unflipped_image_texture(image));
         }
         const int buffer = buffer_of(*set, set->channels[unit]);
         if (sampling.filter == ChannelFilter::Mipmap && buffer >= 0) {
@@ -172,11 +159,4 @@ void delete_channel_samplers(PlayingSet* set) {
     delete_samplers(&set->samplers);
     delete_mipmapped_copies(&set->samplers);
     memset(set->samplers.sampling, 0, sizeof set->samplers.sampling);
-}
-
-void delete_unflipped_images() {
-    for (GLuint& texture : unflipped_images) {
-        if (texture) glDeleteTextures(1, &texture);
-        texture = 0;
-    }
 }

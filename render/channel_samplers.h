@@ -7,24 +7,8 @@
 
 #include <GL/glew.h>
 
-#include "shader/pass_set.h"
+#include "render/playing_set_record.h"
 
-constexpr int kSampledBufferCount = 4;  // BufferA..BufferD
-
-struct MipmappedCopy {
-    GLuint texture;
-    int width;
-    int height;
-};
-
-struct ChannelSamplerSet {
-    ChannelSampling sampling[kChannelBindingCount];
-    GLuint samplers[kChannelBindingCount];  // 0 where the directive gave no option
-    // A copy of the buffer with a full mipmap chain, while a channel asks.
-    MipmappedCopy mipmapped_buffers[kSampledBufferCount];
-};
-
-struct PlayingSet;
 
 // At an install, after the set's channels were filled: the options of every
 // unit.
@@ -39,5 +23,3 @@ void refresh_buffer_mipmaps(PlayingSet* set, int index);
 
 // The set's samplers and copies.
 void delete_channel_samplers(PlayingSet* set);
-// The images every set shares, with the other shared resources.
-void delete_unflipped_images();

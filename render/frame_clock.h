@@ -24,7 +24,16 @@ struct FrameClock {
     double last_frame_rate;
     // The first frame after a rest reports the interval before it.
     bool reuse_last_interval;
+    // iTime runs at `time_scale` times the clock's pace: from the moment the
+    // pace last changed (`scaled_from`, in the clock's own seconds) on from
+    // where iTime stood then (`scaled_time`).
+    double time_scale;
+    double scaled_from;
+    double scaled_time;
 };
+
+// The pace a set's time may run at: 0 stands still, 4 is four times as fast.
+constexpr double kHighestTimeScale = 4.0;
 
 // Takes the first counter reading, so the first frame's rate measures a real
 // interval rather than the time since the counter's origin.
@@ -32,6 +41,14 @@ void start_frame_clock(FrameClock* clock);
 
 // iFrame and iTime start again from 0 with the next frame.
 void restart_frame_count_and_time(FrameClock* clock);
+
+// iTime, iTimeDelta and iChannelTime run at `scale` times the clock's pace
+// from now on, going on from where iTime stands: a change never makes it
+// jump. Clamped to 0 .. kHighestTimeScale.
+void set_time_scale(FrameClock* clock, double scale);
+// The clock's own seconds since the install, rests left out, whatever the
+// pace of iTime: a playlist's turn and a fade count these.
+double clock_seconds(const FrameClock& clock);
 // iFrame alone starts again: the buffers were created anew, and a set that
 // seeds them on frame 0 must get to do it again.
 void restart_frame_count(FrameClock* clock);
@@ -69,3 +86,6 @@ int32_t frame_after(int32_t frame);
 
 // Seconds since local midnight of a date, to the millisecond.
 double seconds_since_midnight(int hour, int minute, int second, int millisecond);
+// iDate now: the year, the month, the day of the month and the seconds
+// since local midnight.
+void read_date_uniform(float date[4]);

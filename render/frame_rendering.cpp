@@ -20,6 +20,10 @@ static const GLuint kUniformBlockBinding = 0;
 // The cursor in render pixels of the set's picture, y counted from its
 // bottom edge. No click is ever recorded: z carries the sign of "released".
 static void read_mouse(const PlayingSet& set, float mouse[4]) {
+    if (set.mouse_still) {
+        for (int component = 0; component < 4; ++component) mouse[component] = 0.0f;
+        return;
+    }
     double x = 0.0;
     double y = 0.0;
     get_cursor_position(&x, &y);
@@ -30,14 +34,6 @@ static void read_mouse(const PlayingSet& set, float mouse[4]) {
     mouse[1] = static_cast<float>((size.window_height - y + set.window_y) * scale_y);
     mouse[2] = -0.0f;
     mouse[3] = 0.0f;
-}
-
-static void read_date(float date[4]) {
-    const LocalDateTime now = read_local_date_time();
-    date[0] = static_cast<float>(now.year);
-    date[1] = static_cast<float>(now.month);
-    date[2] = static_cast<float>(now.day_of_month);
-    date[3] = static_cast<float>(seconds_since_midnight(now.hour, now.minute, now.second, now.millisecond));
 }
 
 static void fill_common_uniforms(const PlayingSet& set, const FrameInputs& inputs, FrameUniformsBlock* block) {
@@ -98,66 +94,75 @@ struct FrameArea {
     int height;
 };
 
-// False when the frame gave way before the pass was drawn whole.
-static bool draw_pass_quad(const FrameArea& area, int bands) {
-    return draw_in_bands(area.width, area.height, bands, draw_quad);
+// In bands of `band_rows` rows; `bands` receives how many. False when the
+// frame gave way before the pass was drawn whole.
+static bool draw_pass_quad(const FrameArea& area, int band_rows, int* bands) {
+    return draw_in_bands(area.width, area.height, band_rows, draw_quad, bands);
 }
 
-static bool draw_buffer_pass(const PlayingSet& set, int pass, int bands, const FrameArea& area) {
+static bool draw_buffer_pass(const PlayingSet& set, int pass, int band_rows, int* bands, const FrameArea& area) {
     const RenderTarget& target = set.targets[pass - 1];
     const ScratchTarget& scratch = set.scratch[pass - 1];
     glUseProgram(set.programs[pass]);
     use_uniforms_of(pass);
     if (!scratch.framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        return draw_pass_quad(area, bands);
+        return draw_pass_quad(area, band_rows, bands);
     }
     // The pass samples its own target: it reads last frame's texture while
     // drawing elsewhere, and its output becomes the target afterwards, once
     // every band is drawn. A frame that gives way leaves the target as the
     // frame before left it.
     glBindFramebuffer(GL_FRAMEBUFFER, scratch.framebuffer);
-    if (!draw_pass_quad(area, bands)) return false;
+    if (!draw_pass_quad(area, band_rows, bands)) return false;
     glCopyImageSubData(scratch.colour_texture, GL_TEXTURE_2D, 0, 0, 0, 0, target.colour_texture, GL_TEXTURE_2D, 0, 0, 0,
                        0, target.width, target.height, 1);
     return true;
 }
 
-// A cube pass drawn in bands has at least one band a face, each fenced: a
-// face at a time is short enough, and the faces share out the bands that
-// the whole cube's rows were given.
-static int bands_per_face(int bands) { return bands <= 1 ? 1 : (bands + kCubeFaceCount - 1) / kCubeFaceCount; }
-
-// Every face at its own axes, into the cube or, where the pass samples the
-// cube, into the scratch cube, copied over once every face is drawn: a
-// frame that gives way leaves the cube as the frame before left it.
-static bool draw_cube_pass(const PlayingSet& set, int bands) {
-    const GLuint program = set.programs[kCubeAPass];
-    const bool scratched = set.cube_scratch.colour_texture != 0;
-    const CubeTarget& drawn = scratched ? set.cube_scratch : set.cube_target;
+// Every face at its own axes, in bands of `band_rows` rows of a face.
+// Unmeasured, the first face's first rows are drawn alone and measured, and
+// every face's bands sized from them.
+static bool draw_cube_faces(const CubeTarget& drawn, GLuint program, int band_rows, int* bands) {
     const int size = drawn.size;
-    const int face_bands = bands_per_face(bands);
     const GLint axes_location = glGetUniformLocation(program, kCubeFaceUniform);
-    glUseProgram(program);
-    use_uniforms_of(kCubeAPass);
-    glViewport(0, 0, size, size);
+    const bool whole = band_rows >= size;
     BandRun run;
-    if (bands > 1) begin_band_run(&run);
-    bool went_on = true;
-    for (int face = 0; face < kCubeFaceCount && went_on; ++face) {
+    if (!whole) begin_band_run(&run);
+    *bands = whole ? kCubeFaceCount : 0;
+    for (int face = 0; face < kCubeFaceCount; ++face) {
         glBindFramebuffer(GL_FRAMEBUFFER, drawn.face_framebuffers[face]);
         if (axes_location >= 0) glProgramUniformMatrix3fv(program, axes_location, 1, GL_FALSE, kCubemapFaceAxes[face]);
-        if (bands <= 1) {
+        if (whole) {
             draw_quad();
             continue;
         }
-        for (int band = 0; band < face_bands && went_on; ++band) {
-            const int first_row = static_cast<int>(static_cast<long long>(size) * band / face_bands);
-            const int end_row = static_cast<int>(static_cast<long long>(size) * (band + 1) / face_bands);
-            went_on = draw_band(&run, size, size, first_row, end_row, draw_quad);
+        int first_row = 0;
+        if (band_rows == kBandRowsFromFirst) {
+            first_row = size < kBandBlockRows ? size : kBandBlockRows;
+            const double first_ms = draw_measured_band(&run, size, size, first_row, draw_quad);
+            band_rows = rows_per_band_after(first_row, first_ms);
+            if (band_rows > size) band_rows = size;
+            *bands = 1 + bands_of(size - first_row, band_rows) + (kCubeFaceCount - 1) * bands_of(size, band_rows);
+        } else if (face == 0) {
+            *bands = kCubeFaceCount * bands_of(size, band_rows);
         }
+        if (!draw_rows_in_bands(&run, size, size, first_row, band_rows, draw_quad)) break;
     }
-    if (bands > 1 && !end_band_run(&run)) return false;
+    return whole || end_band_run(&run);
+}
+
+// Into the cube or, where the pass samples the cube, into the scratch cube,
+// copied over once every face is drawn: a frame that gives way leaves the
+// cube as the frame before left it.
+static bool draw_cube_pass(const PlayingSet& set, int band_rows, int* bands) {
+    const GLuint program = set.programs[kCubeAPass];
+    const bool scratched = set.cube_scratch.colour_texture != 0;
+    const CubeTarget& drawn = scratched ? set.cube_scratch : set.cube_target;
+    glUseProgram(program);
+    use_uniforms_of(kCubeAPass);
+    glViewport(0, 0, drawn.size, drawn.size);
+    if (!draw_cube_faces(drawn, program, band_rows, bands)) return false;
     if (scratched) copy_cube(set.cube_scratch, set.cube_target);
     return true;
 }
@@ -172,7 +177,7 @@ static void place_main_in_window(const PlayingSet& set) {
                            x + set.size.window_width, y + set.size.window_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 
-static bool draw_main_pass(const PlayingSet& set, int bands, const FrameArea& area) {
+static bool draw_main_pass(const PlayingSet& set, int band_rows, int* bands, const FrameArea& area) {
     // Nothing defined would be drawn without a program; the window keeps
     // the clear colour instead.
     if (!set.programs[kMainPass]) return true;
@@ -180,29 +185,62 @@ static bool draw_main_pass(const PlayingSet& set, int bands, const FrameArea& ar
     use_uniforms_of(kMainPass);
     const GLuint main_framebuffer = set.main_target.framebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, main_framebuffer);
-    if (!draw_pass_quad(area, bands)) return false;
+    if (!draw_pass_quad(area, band_rows, bands)) return false;
     if (main_framebuffer && !set.size.main_offscreen) place_main_in_window(set);
     return true;
 }
 
-// From what each pass's last measured draw took; whole where the player
-// does not look at its messages between bands.
-static void plan_bands(PlayingSet* set, int picture_rows, int bands[kPassCount]) {
-    for (int pass = 0; pass < kPassCount; ++pass) {
-        const bool drawn = set->programs[pass] != 0;
-        const bool cube = pass == kCubeAPass;
-        const int rows = cube ? kCubeFaceCount * set->cube_target.size : picture_rows;
-        bands[pass] = drawn && bands_wanted() ? band_count_for(latest_pass_gpu_ms(*set, pass), rows, set->band_counts[pass] > 1) : 1;
-        if (cube && bands[pass] > 1) bands[pass] = kCubeFaceCount * bands_per_face(bands[pass]);
-        // Once for each install: a pass that costs about a band's time goes
-        // in and out of bands from frame to frame.
-        if (bands[pass] > 1 && !set->bands_said[pass]) {
-            log_message("bands: %s in %d bands", kPassNames[pass], bands[pass]);
-            set->bands_said[pass] = true;
-        }
-        set->band_counts[pass] = bands[pass];
-    }
+// From what each pass's last measured draw took (a cube's over its six
+// faces' rows); whole where the player does not look at its messages
+// between bands.
+static int band_rows_of(const PlayingSet& set, int pass, int picture_rows) {
+    const bool cube = pass == kCubeAPass;
+    const int rows = cube ? kCubeFaceCount * set.cube_target.size : picture_rows;
+    if (!set.programs[pass] || !bands_wanted()) return rows;
+    const int band_rows = band_rows_for(latest_pass_gpu_ms(set, pass), rows, set.band_counts[pass] > 1);
+    // A face is drawn whole or in bands of its own.
+    if (cube && band_rows > set.cube_target.size) return set.cube_target.size;
+    return band_rows;
 }
+
+// Once a pass's bands are known. A pass sized from its first band that
+// needed only one band more was cheap: it counts as drawn whole.
+static void note_bands(PlayingSet* set, int pass, int band_rows, int bands) {
+    const int faces = pass == kCubeAPass ? kCubeFaceCount : 1;
+    const bool cheap = bands <= faces + (band_rows == kBandRowsFromFirst ? 1 : 0);
+    const int counted = cheap ? 1 : bands;
+    // Once for each install: a pass that costs about a band's time goes
+    // in and out of bands from frame to frame.
+    if (counted > 1 && !set->bands_said[pass]) {
+        log_message("bands: %s in %d bands", kPassNames[pass], counted);
+        set->bands_said[pass] = true;
+    }
+    set->band_counts[pass] = counted;
+}
+
+// Draws one pass in bands sized for it and notes the bands; false when the
+// frame gave way.
+static bool draw_pass(PlayingSet* set, int pass, const FrameArea& area) {
+    const int band_rows = band_rows_of(*set, pass, area.height);
+    int bands = 0;
+    bool went_on = true;
+    if (pass == kMainPass) {
+        went_on = draw_main_pass(*set, band_rows, &bands, area);
+    } else if (pass == kCubeAPass) {
+        went_on = draw_cube_pass(*set, band_rows, &bands);
+        glViewport(0, 0, area.width, area.height);
+    } else {
+        went_on = draw_buffer_pass(*set, pass, band_rows, &bands, area);
+    }
+    // Not known when the frame gave way before the first band was measured.
+    if (bands > 0) note_bands(set, pass, band_rows, bands);
+    return went_on;
+}
+
+// The buffers in order, then the cube, so that Main reads this frame's
+// cube and the buffers the last frame's, then Main.
+static const int kDrawOrder[kPassCount] = {kBufferAPass, kBufferBPass, kBufferCPass,
+                                           kBufferDPass, kCubeAPass,   kMainPass};
 
 bool render_frame_with(PlayingSet* set, const FrameInputs& inputs) {
     recreate_render_targets(set);
@@ -212,41 +250,48 @@ bool render_frame_with(PlayingSet* set, const FrameInputs& inputs) {
     glViewport(0, 0, area.width, area.height);
 
     begin_timed_frame(&set->timings, current_time_seconds());
-    int bands[kPassCount];
-    plan_bands(set, area.height, bands);
-    for (int pass = kBufferAPass; pass <= kBufferDPass; ++pass) {
-        if (!set->programs[pass]) continue;
-        begin_timed_pass(&set->timings, pass);
-        if (!draw_buffer_pass(*set, pass, bands[pass], area)) {
+    for (const int pass : kDrawOrder) {
+        // Main without a program still goes through: the window keeps the
+        // clear colour then.
+        const bool timed = set->programs[pass] != 0;
+        if (!timed && pass != kMainPass) continue;
+        if (timed) begin_timed_pass(&set->timings, pass);
+        if (!draw_pass(set, pass, area)) {
             abandon_timed_frame(&set->timings);
             return false;
         }
-        refresh_buffer_mipmaps(set, pass - 1);
-        end_timed_pass(&set->timings, pass);
+        if (pass >= kBufferAPass && pass <= kBufferDPass) refresh_buffer_mipmaps(set, pass - 1);
+        if (timed) end_timed_pass(&set->timings, pass);
     }
-    // After the buffers, so Main reads this frame's cube and the buffers
-    // the last frame's.
-    if (set->programs[kCubeAPass]) {
-        begin_timed_pass(&set->timings, kCubeAPass);
-        if (!draw_cube_pass(*set, bands[kCubeAPass])) {
-            abandon_timed_frame(&set->timings);
-            return false;
-        }
-        end_timed_pass(&set->timings, kCubeAPass);
-        glViewport(0, 0, area.width, area.height);
-    }
-    if (set->programs[kMainPass]) begin_timed_pass(&set->timings, kMainPass);
-    if (!draw_main_pass(*set, bands[kMainPass], area)) {
-        abandon_timed_frame(&set->timings);
-        return false;
-    }
-    if (set->programs[kMainPass]) end_timed_pass(&set->timings, kMainPass);
     end_timed_frame(&set->timings);
     return true;
 }
 
 void show_last_picture(const PlayingSet& set) {
     if (set.main_target.framebuffer && !set.size.main_offscreen) place_main_in_window(set);
+}
+
+// The player's answer to targets that could not be allocated: the set's
+// render scale halves (logged) until they are, or the smallest scale is
+// reached. False when even that fails.
+static bool fall_back_to_smaller_render_scale(PlayingSet* set) {
+    while (set->targets_missing) {
+        const int scale = set->size.scale_percent;
+        if (scale <= kMinimumRenderScale) {
+            if (!set->allocation_given_up) {
+                log_message("render targets cannot be allocated even at the smallest render scale, %d %%", scale);
+            }
+            // Said once, not on every frame.
+            set->allocation_given_up = true;
+            return false;
+        }
+        const int smaller = scale / 2 > kMinimumRenderScale ? scale / 2 : kMinimumRenderScale;
+        log_message("render targets could not be allocated at render scale %d %%: falling back to %d %%", scale,
+                    smaller);
+        set_render_scale(set, smaller);
+        recreate_render_targets(set);
+    }
+    return true;
 }
 
 bool render_frame(PlayingSet* set) {
@@ -256,7 +301,7 @@ bool render_frame(PlayingSet* set) {
     FrameInputs inputs;
     inputs.timing = next_frame_timing(&set->clock);
     read_mouse(*set, inputs.mouse);
-    read_date(inputs.date);
+    read_date_uniform(inputs.date);
     // A frame that gave way was never shown: the next one has its number.
     if (!render_frame_with(set, inputs)) return false;
     count_frame(&set->clock);

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "render/channel_samplers.h"
+#include "render/first_draws.h"
 #include "render/render_resources.h"
 #include "shader/builtin_pass_set.h"
 #include "shader/channel_directives.h"
@@ -84,6 +85,13 @@ static bool rule_accepts(const PassSetResult& result, InstallRule rule) {
     return rule == InstallRule::MainMustBuild || result.failed_passes == 0;
 }
 
+// FNV-1a over the text, never 0.
+static uint64_t hash_of_text(const char* text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char* at = text; *at; ++at) hash = (hash ^ static_cast<unsigned char>(*at)) * 1099511628211ull;
+    return hash ? hash : 1;
+}
+
 void prepare_install(PendingInstall* install, const PlayingSet& set, const char* path) {
     // Channels that name a buffer resolve to this set's buffers.
     enter_buffers_in_channel_table(set);
@@ -92,6 +100,22 @@ void prepare_install(PendingInstall* install, const PlayingSet& set, const char*
     }
     install->cube_named = set.cube_target.colour_texture;
     install->prepared = path ? prepare_pass_set_files(path) : prepare_pass_set(builtin_pass_set_sources());
+    describe_first_draws(&install->prepared, set, install->buffers_named, install->cube_named);
+    for (int pass = 0; pass < kPassCount; ++pass) {
+        const char* text = install->prepared.assembled_texts[pass];
+        install->text_hashes[pass] = text ? hash_of_text(text) : 0;
+    }
+}
+
+// A set installed again with the same text draws as it was measured to:
+// its first frame needs no first band to learn what it costs.
+static void forget_costs_of_new_texts(PlayingSet* set, const PendingInstall& install) {
+    for (int pass = 0; pass < kPassCount; ++pass) {
+        const bool same_text =
+            install.text_hashes[pass] != 0 && install.text_hashes[pass] == set->pass_text_hashes[pass];
+        if (!same_text) forget_latest_pass_ms_of(&set->timings, pass);
+        set->pass_text_hashes[pass] = set->programs[pass] ? install.text_hashes[pass] : 0;
+    }
 }
 
 // A buffer or the cube named before its target was made anew reads the
@@ -129,7 +153,12 @@ bool finish_install(PlayingSet* set, PendingInstall* install, const char* path, 
         use_scratch_target(set, pass, samples_own_target(*set, pass));
     }
     restart_frame_count_and_time(&set->clock);
-    forget_latest_pass_ms(&set->timings);
+    // The programs hold the declared defaults: the player tunes them after.
+    set->parameters = install->prepared.parameters;
+    for (int index = 0; index < set->parameters.count; ++index) {
+        set->parameter_values[index] = set->parameters.items[index].default_value;
+    }
+    forget_costs_of_new_texts(set, *install);
     memset(set->bands_said, 0, sizeof set->bands_said);
     clear_render_targets(set);
     blank_keyboard();

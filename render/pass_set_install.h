@@ -1,6 +1,8 @@
 #pragma once
 // Makes a pass set the one a playing set draws, as a whole or not at all.
 
+#include <cstdint>
+
 #include "render/playing_set.h"
 
 enum class InstallRule {
@@ -18,6 +20,9 @@ struct PendingInstall {
     // the targets may be made anew before the install ends.
     GLuint buffers_named[kRenderTargetCount];
     GLuint cube_named;
+    // Each pass's whole text as a hash, 0 where there is none: a pass whose
+    // text did not change keeps what its draws were measured to cost.
+    uint64_t text_hashes[kPassCount];
 };
 
 // Reads and assembles the set at `path` (null: the built-in set) against

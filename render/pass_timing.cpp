@@ -28,6 +28,8 @@ void forget_latest_pass_ms(PassTimings* timings) {
     for (double& ms : timings->latest_pass_ms) ms = kNotMeasured;
 }
 
+void forget_latest_pass_ms_of(PassTimings* timings, int pass) { timings->latest_pass_ms[pass] = kNotMeasured; }
+
 void delete_pass_timings(PassTimings* timings) {
     if (!timings->created) return;
     for (TimedFrameSlot& slot : timings->slots) glDeleteQueries(2 * kPassCount, &slot.queries[0][0]);

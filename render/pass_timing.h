@@ -84,6 +84,7 @@ constexpr double kNotMeasured = -1.0;
 double latest_pass_ms(const PassTimings& timings, int pass);
 // A new set's passes cost what they cost, not what the old set's did.
 void forget_latest_pass_ms(PassTimings* timings);
+void forget_latest_pass_ms_of(PassTimings* timings, int pass);
 // Over the results of frames issued in the last second before `now_seconds`.
 double median_pass_ms(const PassTimings& timings, int pass, double now_seconds);
 // Over every result kept, whatever its age.

@@ -4,7 +4,9 @@
 
 #include "base/log.h"
 #include "desktop/platform_services.h"
+#include "render/channel_samplers.h"
 #include "render/render_resources.h"
+#include "render/sound_texture.h"
 #include "render/target_allocation.h"
 #include "render/texture_loading.h"
 #include "shader/channel_table.h"
@@ -25,7 +27,8 @@ int render_height(const PlayingSet& set) { return scaled_side(set, set.size.wind
 
 // The cube follows the render scale, not the window: what it holds is seen
 // from every direction, whatever the picture's shape.
-int cube_face_size(const PlayingSet& set) { return set.size.cube_drawn ? scaled_side(set, kCubeFaceSize) : 1; }
+int cube_face_size(const PlayingSet& set) { return set.size.cube_drawn ? drawn_cube_face_size(set) : 1; }
+int drawn_cube_face_size(const PlayingSet& set) { return scaled_side(set, kCubeFaceSize); }
 
 static void set_clamped_linear(GLuint texture) { set_texture_sampling(texture, GL_LINEAR, GL_CLAMP_TO_EDGE); }
 
@@ -80,6 +83,8 @@ static bool main_target_wanted(const PlayingSet& set) {
     return set.size.main_offscreen || set.size.main_kept || set.size.scale_percent < kFullRenderScale ||
            set.window_x != 0 || set.window_y != 0;
 }
+
+bool main_draws_into_window(const PlayingSet& set) { return !main_target_wanted(set); }
 
 static void delete_main_target(PlayingSet* set) {
     RenderTarget& target = set->main_target;
@@ -383,4 +388,13 @@ double latest_pass_gpu_ms(const PlayingSet& set, int pass) { return latest_pass_
 
 double median_pass_gpu_ms(const PlayingSet& set, int pass) {
     return median_pass_ms(set.timings, pass, current_time_seconds());
+}
+
+bool set_samples_sound(const PlayingSet& set) {
+    const GLuint texture = sound_texture();
+    if (!texture) return false;
+    for (GLuint channel : set.channels) {
+        if (channel == texture) return true;
+    }
+    return false;
 }

@@ -5,13 +5,16 @@
 #include "render/builtin_cubemaps.h"
 #include "render/builtin_images.h"
 #include "render/builtin_volumes.h"
-#include "render/channel_samplers.h"
 #include "render/frame_uniforms.h"
 #include "render/sound_texture.h"
 #include "render/texture_loading.h"
 #include "shader/channel_table.h"
 
 RenderResourcesState RenderResources;
+
+// The built-in images with their file's top row at v = 0 (vflip=false),
+// made on first use and kept until the resources go.
+static GLuint unflipped_images[kBuiltinImageCount];
 
 // Position x, y, z and texture coordinate u, v of a strip covering the view.
 static const float kQuadVertices[4][5] = {
@@ -130,12 +133,22 @@ void destroy_render_resources() {
     glDeleteBuffers(1, &r.uniform_buffer);
     glDeleteTextures(kBuiltinImageCount, r.image_textures);
     glDeleteTextures(1, &r.keyboard_texture);
-    delete_unflipped_images();
+    glDeleteTextures(kBuiltinImageCount, unflipped_images);
+    memset(unflipped_images, 0, sizeof unflipped_images);
     delete_builtin_volumes();
     delete_builtin_cubemaps();
     destroy_sound_texture();
     memset(&r, 0, sizeof r);
     clear_channel_table();
+}
+
+GLuint unflipped_image_texture(int image) {
+    GLuint& texture = unflipped_images[image];
+    if (texture) return texture;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    const BuiltinImage& source = BuiltinImages[image];
+    load_texture(texture, source.bytes, static_cast<int32_t>(source.size), true);
+    return texture;
 }
 
 GLuint default_channel_texture() { return RenderResources.image_textures[kDefaultChannelImage]; }

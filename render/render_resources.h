@@ -36,6 +36,10 @@ void destroy_render_resources();
 // What a channel reads before anything chose a texture for it.
 GLuint default_channel_texture();
 
+// Built-in image `image` read in its file's row order, made the first time
+// a channel asks for it.
+GLuint unflipped_image_texture(int image);
+
 // The image textures are created empty; a built-in image's texture gets its
 // picture here, once for the life of the resources. Other textures are left
 // alone.

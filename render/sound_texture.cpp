@@ -1,6 +1,5 @@
 #include "render/sound_texture.h"
 
-#include "render/playing_set.h"
 #include "render/sound_analysis.h"
 #include "render/texture_loading.h"
 #include "shader/channel_table.h"
@@ -70,12 +69,4 @@ void fill_sound_texture() {
     analyse_sound(&SoundChannel.analysis, SoundChannel.ring, image);
     upload(image);
     SoundChannel.texture_silent = false;
-}
-
-bool set_samples_sound(const PlayingSet& set) {
-    if (!SoundChannel.texture) return false;
-    for (GLuint texture : set.channels) {
-        if (texture == SoundChannel.texture) return true;
-    }
-    return false;
 }

@@ -5,7 +5,6 @@
 
 #include <GL/glew.h>
 
-struct PlayingSet;
 
 // The sound source's way in: frames of `channels` interleaved samples in
 // -1..1 at `rate` samples per second.
@@ -24,6 +23,3 @@ GLuint sound_texture();
 // Analyses the newest samples into the texture; nothing to do while it
 // already reads silence and nothing was pushed since.
 void fill_sound_texture();
-
-// Whether any unit of the set samples the Sound channel.
-bool set_samples_sound(const PlayingSet& set);

@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "gl/gl_diagnostics.h"
-#include "render/playing_set.h"
+#include "render/playing_set_record.h"
 
 // The error flag is taken only when an allocation failed: it belongs to that
 // failure, and a renderer that checks it later must not see it again.
@@ -44,23 +44,3 @@ bool check_render_targets(PlayingSet* set) {
 }
 
 bool render_targets_allocated(const PlayingSet& set) { return !set.targets_missing; }
-
-bool fall_back_to_smaller_render_scale(PlayingSet* set) {
-    while (set->targets_missing) {
-        const int scale = set->size.scale_percent;
-        if (scale <= kMinimumRenderScale) {
-            if (!set->allocation_given_up) {
-                log_message("render targets cannot be allocated even at the smallest render scale, %d %%", scale);
-            }
-            // Said once, not on every frame.
-            set->allocation_given_up = true;
-            return false;
-        }
-        const int smaller = scale / 2 > kMinimumRenderScale ? scale / 2 : kMinimumRenderScale;
-        log_message("render targets could not be allocated at render scale %d %%: falling back to %d %%", scale,
-                    smaller);
-        set_render_scale(set, smaller);
-        recreate_render_targets(set);
-    }
-    return true;
-}

@@ -12,8 +12,3 @@ bool check_render_targets(PlayingSet* set);
 
 // What the set's last check found; true before any.
 bool render_targets_allocated(const PlayingSet& set);
-
-// The player's answer to targets that could not be allocated: the set's
-// render scale halves (logged) until they are, or the smallest scale is
-// reached. False when even that fails.
-bool fall_back_to_smaller_render_scale(PlayingSet* set);

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/file_access.h"
 #include "base/log.h"
 #include "gl/gl_diagnostics.h"
+#include "player/set_tuning.h"
+#include "render/parameter_uniforms.h"
 #include "render/pass_set_install.h"
 #include "render/playing_set.h"
 #include "render/render_resources.h"
@@ -111,12 +114,46 @@ static bool targets_allocated_for(const PlayingSet& set, const RenderArguments& 
     return false;
 }
 
+// What --parameter asked for beyond the set's own uniforms.
+struct RenderPace {
+    double time_scale;
+    bool mouse_still;
+};
+
+// Each NAME=VALUE, checked before the render (render_main.cpp), reaches the
+// set's programs; a later one of the same name wins.
+static RenderPace apply_parameter_arguments(PlayingSet* set, const RenderArguments& arguments) {
+    RenderPace pace = {1.0, false};
+    for (int index = 0; index < arguments.parameter_count; ++index) {
+        const char* argument = arguments.parameters[index];
+        const char* equals = strchr(argument, '=');
+        const std::string name(argument, static_cast<size_t>(equals - argument));
+        ParameterText written = {};
+        if (!tuning_value_text(set->parameters, name.c_str(), equals + 1, &written)) continue;
+        if (name == kTimeScaleName) {
+            pace.time_scale = strtod(written.text, nullptr);
+        } else if (name == kMouseName) {
+            pace.mouse_still = strcmp(written.text, "still") == 0;
+        } else {
+            const int parameter = find_parameter(set->parameters, name.c_str());
+            ParameterValue value = {};
+            read_parameter_value(set->parameters.items[parameter].type, written.text, &value);
+            apply_parameter_value(set->programs, set->parameters.items[parameter], value);
+        }
+    }
+    return pace;
+}
+
 // Measuring waits for each frame's results: a renderer without a window
 // has nobody to keep answering.
-static void render_frames(PlayingSet* set, const RenderArguments& arguments) {
+static void render_frames(PlayingSet* set, const RenderArguments& arguments, const RenderPace& pace) {
     const int32_t last = last_frame_number(arguments);
     for (int32_t frame = 0; frame <= last; ++frame) {
-        render_frame_with(set, fixed_step_frame_inputs(frame, arguments.frames_per_second));
+        FrameInputs inputs = fixed_step_frame_inputs(frame, arguments.frames_per_second);
+        inputs.timing.time *= pace.time_scale;
+        inputs.timing.time_delta *= pace.time_scale;
+        if (pace.mouse_still) memset(inputs.mouse, 0, sizeof inputs.mouse);
+        render_frame_with(set, inputs);
         if (arguments.stats) collect_pass_timings(&set->timings);
     }
 }
@@ -194,7 +231,7 @@ static unsigned char* render_picture(const RenderArguments& arguments, RenderSta
     create_offscreen_set(&set, arguments.width, arguments.height, arguments.stats);
     unsigned char* picture = nullptr;
     if (install_whole_pass_set(&set, arguments.pass_set_path) && targets_allocated_for(set, arguments)) {
-        render_frames(&set, arguments);
+        render_frames(&set, arguments, apply_parameter_arguments(&set, arguments));
         take_stats(set, stats);
         picture = read_main_picture(set);
     }

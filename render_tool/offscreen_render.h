@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "render/frame_rendering.h"
-#include "shader/pass_set.h"
 #include "render_tool/render_arguments.h"
+#include "shader/pass_set.h"
 
 // Every render starts at 2026-01-01 12:00:00.000 and its clock advances with
 // iTime, so clocks tick and the same arguments still give the same file.

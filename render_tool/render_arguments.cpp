@@ -6,7 +6,8 @@
 #include <cstring>
 
 const char kRenderUsage[] =
-    "usage: lumenfold-render [PATH] -o OUT.png [--size WxH] [--time SECONDS] [--fps N] [--stats]";
+    "usage: lumenfold-render [PATH] -o OUT.png [--size WxH] [--time SECONDS] [--fps N] [--stats] "
+    "[--parameter NAME=VALUE ...] [--parameters]";
 
 // iFrame is a 32-bit integer that must not wrap within one render.
 static const double kLargestFrameNumber = 2147483647.0;
@@ -49,8 +50,11 @@ static double frames_to_render(double seconds, int frames_per_second) {
 }
 
 static RenderArguments default_render_arguments() {
-    return RenderArguments{nullptr, nullptr, kDefaultRenderWidth, kDefaultRenderHeight, 0.0, kDefaultFramesPerSecond,
-                           false};
+    RenderArguments arguments = {};
+    arguments.width = kDefaultRenderWidth;
+    arguments.height = kDefaultRenderHeight;
+    arguments.frames_per_second = kDefaultFramesPerSecond;
+    return arguments;
 }
 
 // Each option takes the argument after it.
@@ -68,6 +72,13 @@ static const char* parse_option(const char* option, const char* value, RenderArg
     if (strcmp(option, "--time") == 0) {
         return parse_seconds(value, &arguments->seconds) ? nullptr : "a bad --time: seconds, 0 or more";
     }
+    if (strcmp(option, "--parameter") == 0) {
+        const char* equals = strchr(value, '=');
+        if (!equals || equals == value) return "a bad --parameter: NAME=VALUE";
+        if (arguments->parameter_count == kMostParameterArguments) return "more than 64 --parameter options";
+        arguments->parameters[arguments->parameter_count++] = value;
+        return nullptr;
+    }
     if (strcmp(option, "--fps") == 0) {
         return parse_count(value, value + strlen(value), kLargestFramesPerSecond, &arguments->frames_per_second)
                    ? nullptr
@@ -84,6 +95,8 @@ const char* parse_render_arguments(int argc, const char* const* argv, RenderArgu
         const char* argument = argv[index];
         if (strcmp(argument, "--stats") == 0) {
             arguments->stats = true;
+        } else if (strcmp(argument, "--parameters") == 0) {
+            arguments->list_parameters = true;
         } else if (is_option(argument)) {
             const char* problem = parse_option(argument, index + 1 < argc ? argv[index + 1] : nullptr, arguments);
             if (problem) return problem;
@@ -94,7 +107,7 @@ const char* parse_render_arguments(int argc, const char* const* argv, RenderArgu
             arguments->pass_set_path = argument;
         }
     }
-    if (!arguments->output_path && !arguments->stats) return "no -o OUT.png";
+    if (!arguments->output_path && !arguments->stats && !arguments->list_parameters) return "no -o OUT.png";
     if (frames_to_render(arguments->seconds, arguments->frames_per_second) > kLargestFrameNumber) {
         return "more frames than iFrame can count";
     }

@@ -1,9 +1,14 @@
 #pragma once
 // The render tool's command line:
 //   lumenfold-render [PATH] -o OUT.png [--size WxH] [--time SECONDS] [--fps N] [--stats]
-// With --stats the picture is optional: the figures are the output.
+//                    [--parameter NAME=VALUE ...] [--parameters]
+// With --stats or --parameters the picture is optional: the figures, or the
+// set's settings, are the output.
 
 #include <cstdint>
+
+// More than any set declares with the player's own two.
+constexpr int kMostParameterArguments = 64;
 
 struct RenderArguments {
     const char* pass_set_path;  // null: the built-in wallpaper
@@ -13,6 +18,11 @@ struct RenderArguments {
     double seconds;  // the last frame's iTime, rounded to a whole frame
     int frames_per_second;
     bool stats;  // print each pass's GPU time
+    // "NAME=VALUE" as --parameter gave them, in order: a later one of the
+    // same name wins. Values as the settings file writes them.
+    const char* parameters[kMostParameterArguments];
+    int parameter_count;
+    bool list_parameters;  // --parameters: print the settings the set declares
 };
 
 constexpr int kDefaultRenderWidth = 1280;

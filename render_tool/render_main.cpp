@@ -1,11 +1,14 @@
 // lumenfold-render: renders a pass set into a PNG without a desktop, the same
 // core on every platform.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/command_line.h"
 #include "base/log.h"
 #include "gl/headless_context.h"
+#include "player/set_tuning.h"
+#include "render/frame_clock.h"
 #include "render_tool/compiler_stack.h"
 #include "render_tool/offscreen_render.h"
 #include "render_tool/render_arguments.h"
@@ -40,6 +43,40 @@ static int fail_with_usage(const char* problem) {
     return 2;
 }
 
+// Every --parameter names a setting of the set with a value of its form.
+static const char* check_parameter_arguments(const RenderArguments& arguments, const ParameterList& declared) {
+    for (int index = 0; index < arguments.parameter_count; ++index) {
+        const char* argument = arguments.parameters[index];
+        const char* equals = strchr(argument, '=');
+        const std::string name(argument, static_cast<size_t>(equals - argument));
+        ParameterText written = {};
+        if (!tuning_value_text(declared, name.c_str(), equals + 1, &written)) {
+            log_message("lumenfold-render: --parameter %s: the set has no such setting, or the value is not of its form",
+                        outside_text(argument).text);
+            return "a --parameter the set does not take";
+        }
+    }
+    return nullptr;
+}
+
+// One line a setting, as the log's "parameter:" lines say it, then the two
+// every set has.
+static void list_parameters(const ParameterList& declared) {
+    for (int index = 0; index < declared.count; ++index) {
+        const DeclaredParameter& parameter = declared.items[index];
+        const ParameterText value = parameter_value_text(parameter.type, parameter.default_value);
+        if (parameter.type == ParameterType::Float || parameter.type == ParameterType::Int) {
+            printf("%s %s = %s (%g to %g) \"%s\"\n", parameter_type_name(parameter.type), parameter.name, value.text,
+                   parameter.minimum, parameter.maximum, parameter.label);
+        } else {
+            printf("%s %s = %s \"%s\"\n", parameter_type_name(parameter.type), parameter.name, value.text,
+                   parameter.label);
+        }
+    }
+    printf("float time_scale = 1 (0 to %g) \"Speed\"\n", kHighestTimeScale);
+    printf("choice mouse = cursor (cursor or still) \"Mouse\"\n");
+}
+
 static int render(int argc, char** argv) {
     // Paths as UTF-8, whatever the system's code page: the file calls take
     // them so.
@@ -48,6 +85,15 @@ static int render(int argc, char** argv) {
     RenderArguments arguments;
     const char* problem = parse_render_arguments(utf8_argc, utf8_argv, &arguments);
     if (problem) return fail_with_usage(problem);
+    ParameterList declared = {};
+    if (!read_declared_parameters(arguments.pass_set_path, &declared)) {
+        log_message("lumenfold-render: cannot read %s", outside_text(arguments.pass_set_path).text);
+        return 1;
+    }
+    problem = check_parameter_arguments(arguments, declared);
+    if (problem) return fail_with_usage(problem);
+    if (arguments.list_parameters) list_parameters(declared);
+    if (!arguments.output_path && !arguments.stats) return 0;
 
     hold_log_lines();
     if (!open_headless_context(kUnusedFramebufferSide, kUnusedFramebufferSide)) {

@@ -68,6 +68,15 @@ lumenfold_prepare_wine_prefix() {
             >/dev/null 2>&1 || true
         touch "$WINEPREFIX/$LUMENFOLD_PREFIX_MARKER"
     fi
+    # Wine links Documents to the build machine's home; the Library writes
+    # there, so the prefix keeps a folder of its own.
+    local documents
+    for documents in "$WINEPREFIX"/drive_c/users/*/Documents; do
+        if [[ -L $documents ]]; then
+            rm -f "$documents"
+            mkdir -p "$documents"
+        fi
+    done
     wineserver -w 2>/dev/null || true
 }
 

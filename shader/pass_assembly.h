@@ -6,9 +6,11 @@
 // The text lives in a per-thread buffer until the next pass is assembled on
 // that thread; it is never cut. `channel_targets` gives each of the pass's
 // four channels its texture kind (GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP; 0 or
-// null: 2D), so each is declared with its sampler type.
+// null: 2D), so each is declared with its sampler type. `parameter_uniforms`
+// declares the set's own settings (shader/parameter_directives.h) before the
+// common part, so every pass and the common part read them.
 const char* assemble_pass_source(const char* pass_text, const char* common_text, int pass_index,
-                                 const GLenum* channel_targets = nullptr);
+                                 const GLenum* channel_targets = nullptr, const char* parameter_uniforms = nullptr);
 
 extern const char kPassVertexText[];
 // A format: each channel's sampler type goes in its "%s".

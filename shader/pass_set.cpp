@@ -8,13 +8,9 @@
 #include "base/log.h"
 #include "base/thread_buffer.h"
 #include "shader/channel_directives.h"
+#include "shader/parameter_directives.h"
 #include "shader/pass_assembly.h"
 #include "shader/program_builder.h"
-
-const char* const kPassNames[kPassCount] = {"Main", "BufferA", "BufferB", "BufferC", "BufferD", "CubeA"};
-
-const char* const kCompanionSuffixes[kPassCount] = {"a.glsl", "b.glsl", "c.glsl", "d.glsl", "cube.glsl",
-                                                       "0.glsl"};
 
 // Grows to the longest name formed on this thread; names are never cut,
 // since a cut name could open some other file.
@@ -131,23 +127,38 @@ PreparedPassSet prepare_pass_set_files(const char* path) {
     return prepared;
 }
 
+// Every pass declares every setting, wherever its directive stands: the
+// common part's first, then the passes' in their order.
+static char* read_parameters(const PassSetSources& sources, ParameterList* parameters) {
+    parse_parameter_directives(sources.texts[kCommonPartIndex], "common part", parameters);
+    for (int pass = 0; pass < kPassCount; ++pass) {
+        parse_parameter_directives(sources.texts[pass], kPassNames[pass], parameters);
+    }
+    const size_t size = parameter_uniform_declarations(*parameters, nullptr, 0) + 1;
+    char* declarations = static_cast<char*>(malloc(size));
+    if (declarations) parameter_uniform_declarations(*parameters, declarations, size);
+    return declarations;
+}
+
 PreparedPassSet prepare_pass_set(const PassSetSources& sources) {
     PreparedPassSet prepared = {};
     const char* common = sources.texts[kCommonPartIndex] ? sources.texts[kCommonPartIndex] : "";
     if (!sources.texts[kMainPass]) return prepared;
 
     PassSetResult* result = &prepared.result;
+    char* parameter_uniforms = read_parameters(sources, &prepared.parameters);
     for (int pass = 0; pass < kPassCount; ++pass) {
         const char* text = sources.texts[pass];
         if (!text) continue;
         parse_channel_directives(text, pass, result);
         // The assembly lives in a buffer the next one replaces.
-        const char* assembled =
-            assemble_pass_source(text, common, pass, &result->channel_targets[kChannelsPerPass * pass]);
+        const char* assembled = assemble_pass_source(text, common, pass,
+                                                     &result->channel_targets[kChannelsPerPass * pass], parameter_uniforms);
         prepared.assembled_texts[pass] = strdup(assembled);
         // Without memory for the text the pass cannot build.
         if (!prepared.assembled_texts[pass]) ++result->failed_passes;
     }
+    free(parameter_uniforms);
     return prepared;
 }
 

@@ -6,41 +6,22 @@
 
 #include <cstddef>
 
-#include "shader/channel_sampling.h"
+#include "shader/parameter_directives.h"
+#include "shader/pass_layout.h"
 
-constexpr int kPassCount = 6;        // Main, BufferA..BufferD, CubeA
-constexpr int kChannelsPerPass = 4;  // iChannel0..iChannel3
-constexpr int kChannelBindingCount = kPassCount * kChannelsPerPass;
-constexpr int kCommonPartIndex = kPassCount;  // after the passes in PassSetSources
+// What a channel reads where the set's own targets will be made anew at
+// the install: a stand-in of the target's shape takes its place in a first
+// draw (render/first_draws.h).
+enum class DrawnChannel : unsigned char { AsNamed, Buffer, UndrawnBuffer, Cube };
 
-// CubeA draws the six faces of a cubemap with mainCubemap, after the
-// buffers and before Main.
-enum PassIndex {
-    kMainPass = 0,
-    kBufferAPass = 1,
-    kBufferBPass = 2,
-    kBufferCPass = 3,
-    kBufferDPass = 4,
-    kCubeAPass = 5
-};
-
-// Main, BufferA, BufferB, BufferC, BufferD, CubeA, then the common part; any
-// may be null.
-struct PassSetSources {
-    const char* texts[kPassCount + 1];
-};
-
-// Programs in pass order; channel c of pass p at 4p + c. 0 means none.
-struct PassSetResult {
-    GLuint programs[kPassCount];
-    GLuint channels[kChannelBindingCount];
-    // The options each directive gave, at the same places.
-    ChannelSampling sampling[kChannelBindingCount];
-    // What kind of texture each channel reads; 0 (as unnamed channels have
-    // it) reads a 2D one.
-    GLenum channel_targets[kChannelBindingCount];
-    // Passes whose text was there but did not build.
-    int failed_passes;
+// How the loop will draw a set's passes, as far as a first draw made where
+// the set compiles needs it; all zero where nobody said.
+struct PassDrawShape {
+    int width;  // the render size
+    int height;
+    int cube_size;
+    bool main_into_window;  // else into a target of its own
+    DrawnChannel channels[kChannelBindingCount];
 };
 
 // A set read and assembled: its directives resolved through the channel
@@ -50,13 +31,10 @@ struct PreparedPassSet {
     PassSetResult result;  // no programs yet
     // Owned; null where the set has no such pass.
     char* assembled_texts[kPassCount];
+    PassDrawShape draw_shape;
+    // The settings the set declares, each a uniform of every pass.
+    ParameterList parameters;
 };
-
-extern const char* const kPassNames[kPassCount];
-
-// Companions of BufferA..BufferD, CubeA and of the common part, in source
-// order.
-extern const char* const kCompanionSuffixes[kPassCount];
 
 PassSetResult build_pass_set(const PassSetSources& sources);
 PassSetResult load_pass_set_files(const char* path);

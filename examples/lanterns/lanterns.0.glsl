@@ -1,6 +1,6 @@
 // Common part of every pass: the horizon they all agree on, hashes, value
-// noise and the lantern colour. It comes before the uniform block, so nothing
-// here may use iTime or the channels.
+// noise and the lantern colour, which a person may change. It comes after
+// the uniforms, so its functions may read them.
 
 // Height of the far shore, as a fraction of the screen height.
 const float HORIZON = 0.34;
@@ -77,8 +77,9 @@ float glow_tap_weight(int i) {
     return exp(-0.125 * float(i * i)) / 4.8980;
 }
 
-// The paper's colour when lit from inside: deep orange at the rim, pale gold
-// at the flame.
+// The paper's colour when lit from inside: the rim's colour (deep orange
+// unless the person chose another) towards pale gold at the flame.
+#pragma parameter color lantern_colour 0.95 0.36 0.10 "Lantern colour"
 vec3 lantern_light(float core) {
-    return mix(vec3(0.95, 0.36, 0.10), vec3(1.0, 0.82, 0.50), core);
+    return mix(lantern_colour, vec3(1.0, 0.82, 0.50), core);
 }

@@ -7,6 +7,12 @@
 #pragma iChannel2 organic4.jpg
 #pragma iChannel3 Keyboard
 
+// Settings a person can change in the Library or the settings file: how fast
+// the water runs, the caustics, and the colour of the water's veil.
+#pragma parameter float flow 1.0 0.0 4.0 "Flow"
+#pragma parameter bool caustics_shown on "Caustics"
+#pragma parameter color water_colour 0.09 0.17 0.13 "Water"
+
 const int KEY_C = 67;
 const int KEY_E = 69;
 
@@ -73,7 +79,7 @@ vec3 rock_colour(float shade, float region) {
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 uv = fragCoord / iResolution.xy;
     vec2 p = fragCoord / iResolution.y;
-    float t = iTime;
+    float t = iTime * flow;
     bool evening = toggled(KEY_E);
 
     // Surface slope by differences, a fraction of a ripple apart.
@@ -107,7 +113,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     vec2 sway = 0.004 * vec2(sin(t * 0.21), sin(t * 0.17 + 1.0));
     float leaf_shade = smoothstep(0.42, 0.62, smooth_noise(p * 0.010 + vec2(0.7, 0.2) + sway));
     float sun = 0.7;
-    if (!toggled(KEY_C)) sun += 0.8 * caustics(p * 0.7 + slope * 0.004, t);
+    if (caustics_shown && !toggled(KEY_C)) sun += 0.8 * caustics(p * 0.7 + slope * 0.004, t);
     sun *= 1.0 - 0.3 * leaf_shade;
     vec3 light = evening ? vec3(1.0, 0.62, 0.38) * 0.6 : vec3(1.0, 0.96, 0.88);
     vec3 colour = floor_colour * light * sun;
@@ -115,7 +121,7 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     // Water absorbs red first: the bed is seen through a teal veil, deeper
     // towards the bottom of the screen.
     float depth = mix(0.15, 0.4, 1.0 - uv.y) + 0.1 * (h - 0.75);
-    vec3 water = evening ? vec3(0.05, 0.08, 0.12) : vec3(0.09, 0.17, 0.13);
+    vec3 water = evening ? vec3(0.05, 0.08, 0.12) : water_colour;
     colour = mix(colour * vec3(0.90, 0.97, 0.92), water, depth * 0.45);
 
     // Sky glints on the steepest ripples.

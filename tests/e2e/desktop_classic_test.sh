@@ -33,6 +33,8 @@ check "after a display change the window covers the primary screen again" \
 stop_player
 REPORT=$(fake_shell report)
 check "when the player ends, the wallpaper worker shows again" "[[ \$(shell_says hidden) == none ]]"
+check "behind the icon worker, where the next player looks for it ($(shell_says workers))" \
+    "[[ \$(shell_says workers) == 'icon-worker wallpaper-worker' ]]"
 fake_shell stop
 
 attach_with_shell classic-lone

@@ -18,6 +18,7 @@ windows_folder() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\
 INSTDIR="$(windows_folder LOCALAPPDATA)/Programs/Lumenfold"
 INSTDIR_WINDOWS=$(winepath -w "$INSTDIR" 2>/dev/null)
 SHORTCUT="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Lumenfold.lnk"
+COMPILE_CHECKS="$(windows_folder LOCALAPPDATA)/Lumenfold/compile_checks.txt"
 SETTINGS=$(settings_file)
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 APPROVED_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
@@ -29,12 +30,13 @@ E2E_LOG="$INSTDIR/GLumenfold_Velvetdusk.log"
 reg_value() {
     wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
 }
-# The Linux processes of installed players.
+# The Linux processes of installed players; a player's compile check, its
+# program started hidden for a moment, is none.
 installed_player_pids() {
     local pid
     for pid in $(pgrep -f 'lumenfold\.exe'); do
         tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -1 | grep -qi 'Programs.Lumenfold.lumenfold\.exe$' &&
-            echo "$pid"
+            ! tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qx -- '--compile-check' && echo "$pid"
     done
 }
 installed_players() { installed_player_pids | wc -l; }
@@ -75,6 +77,7 @@ check "the silent install ends with 0" "[[ $setup_exit == 0 ]]"
 check "it puts the player, the render tool, the README and the examples in place" \
     "[[ -f '$INSTDIR/lumenfold.exe' && -f '$INSTDIR/lumenfold-render.exe' && -f '$INSTDIR/README.md' && -f '$INSTDIR/examples/coral/coral.glsl' && -f '$INSTDIR/uninstall.exe' ]]"
 check "a Start-menu shortcut" "[[ -f '$SHORTCUT' ]]"
+check "that opens the Library" "tr -d '\\0' <'$SHORTCUT' | grep -qa -- '--library'"
 check "an uninstall entry with name, version, publisher, icon and size" \
     "[[ \$(reg_value '$UNINSTALL_KEY' DisplayName) == Lumenfold && \$(reg_value '$UNINSTALL_KEY' DisplayVersion) == $version && \$(reg_value '$UNINSTALL_KEY' Publisher) == Lumenfold && -n \$(reg_value '$UNINSTALL_KEY' DisplayIcon) && \$((\$(reg_value '$UNINSTALL_KEY' EstimatedSize))) -gt 1000 ]]"
 check "and its quiet and plain uninstall strings" \
@@ -113,9 +116,11 @@ check "and is started again, playing the same set" "wait_for_log '^first frame p
 check "one installed player runs, a new one" "sleep 2 && [[ \$(installed_players) == 1 && \$(installed_player_pids) != $pid_before ]]"
 check "the settings are as they were" "[[ \"\$(settings_text)\" == \"\$settings_before\" ]]"
 
+check "the player keeps the texts its driver compiled" "[[ -s '$COMPILE_CHECKS' ]]"
 wine "$INSTDIR/uninstall.exe" /S >uninstall.out 2>&1
 check "the silent uninstall ends the player" "eventually '[[ \$(installed_players) == 0 ]]' 30"
-check "and removes the files" "eventually '[[ ! -e \"$INSTDIR\" ]]' 30"
+check "and removes the files, the record of compiled texts too" \
+    "eventually '[[ ! -e \"$INSTDIR\" ]]' 30 && [[ ! -e '$COMPILE_CHECKS' ]]"
 check "the shortcut, the Run value and the uninstall entry" \
     "[[ ! -e '$SHORTCUT' && -z \$(reg_value '$RUN_KEY' Lumenfold) && -z \$(reg_value '$APPROVED_KEY' Lumenfold) ]] && ! wine reg query '$UNINSTALL_KEY' >/dev/null 2>&1"
 check "the wallpaper worker shows again" "REPORT=\$(fake_shell report) && [[ \$(shell_says hidden) == none ]]"

@@ -26,7 +26,9 @@ check() {
     if eval "$condition"; then echo "ok: $description"; else fail "$description"; fi
 }
 
-probe() { wine "$LUMENFOLD_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+# A probe that Wine left waiting ends after five minutes, and so does what
+# waited for it: a failed check, not a test that hangs until ctest ends it.
+probe() { timeout 300 wine "$LUMENFOLD_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
 
 # The Windows form of a path, as the player names a file it was handed: Wine
 # puts the Linux root on drive Z:.
@@ -237,10 +239,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The log less what every build lists of its program's inputs, which is the
+# same for every set and would push a failure's story out of sight.
+without_shader_inputs() { grep -vE '^(active |Linking program|  |$)'; }
+
 finish() {
     if ((E2E_FAILURES > 0)); then
-        echo "--- log of the last player:" >&2
-        logged | cut -c1-300 | head -80 >&2
+        echo "--- log of the last player, without its shaders' inputs:" >&2
+        logged | without_shader_inputs | cut -c1-300 | head -60 >&2
         exit 1
     fi
     exit 0
@@ -265,6 +271,17 @@ changed_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
 # The colour of one pixel as "r,g,b" in 0..255.
 pixel_colour() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+# near GOT WANTED [BY]: each channel of "r,g,b" GOT within BY (2 unless
+# given) of WANTED's.
+near() {
+    local IFS=, got wanted by=${3:-2} index
+    read -ra got <<<"$1"
+    read -ra wanted <<<"$2"
+    for index in 0 1 2; do
+        ((${got[index]} - ${wanted[index]} <= by && ${wanted[index]} - ${got[index]} <= by)) || return 1
+    done
+}
 
 # How many lines of the log match the extended pattern.
 count_logged() { logged | grep -cE "$1"; }

@@ -10,16 +10,28 @@ end_wine() {
     timeout 20 wineserver -w 2>/dev/null || { wineserver -k 2>/dev/null; timeout 20 wineserver -w 2>/dev/null; }
 }
 
+# NOTE: Wine keeps the monitors it last saw in the prefix, and the first
+# program it starts on another X server lays itself out by them: a player
+# started there finds a monitor that is not there and cannot make its
+# window. A program of the probe's is that first program, on the bench and
+# again on the shared display after it.
+SHARED_DISPLAY=$DISPLAY
+let_wine_read_monitors() { timeout 60 wine "$LUMENFOLD_PROBE" monitors >/dev/null 2>&1; }
+
 start_monitor_bench() {
     end_wine
     lumenfold_start_xorg_bench || return 1
     trap 'cleanup; stop_monitor_bench' EXIT
+    let_wine_read_monitors
 }
 
 stop_monitor_bench() {
     [[ $(type -t fake_shell) == function ]] && fake_shell stop
     end_wine
     lumenfold_stop_xorg_bench
+    export DISPLAY=$SHARED_DISPLAY
+    let_wine_read_monitors
+    end_wine
 }
 
 # The monitors as Wine's programs see them, one "DEVICE X Y W H [primary]"
@@ -57,21 +69,34 @@ pixel_at_screen_point() {
 # process's window, as the attached player is of the shell's: it draws into
 # an X window of its own, nameless and without a class, kept off the screen
 # below a 1x1 parent. The attached player's picture is read from there.
-# attached_picture FILE: that picture, its (0, 0) the player window's corner.
-attached_picture() {
-    local width height id
+# Wine may leave a window of a drawable it made before beside the one the
+# player draws into now: every candidate of the player window's size is
+# looked at.
+# attached_pictures PREFIX: writes PREFIX-1.png, PREFIX-2.png... and
+# prints how many, each picture's (0, 0) the player window's corner.
+attached_pictures() {
+    local width height id count=0
     read -r _ _ width height <<<"$(probe describe | sed -n 's/.* rect=\([-0-9]*\),\([-0-9]*\),\([0-9]*\),\([0-9]*\) .*/\1 \2 \3 \4/p')"
-    [[ -n $width ]] || return 1
-    id=$(xwininfo -root -tree -display "$DISPLAY" |
-        awk -v size="${width}x${height}+0+0" '$1 ~ /^0x/ && $0 ~ /\(has no name\): \(\)/ && $(NF - 1) == size { print $1; exit }')
-    [[ -n $id ]] && xwd -id "$id" -silent -display "$DISPLAY" | convert xwd:- "$1"
+    [[ -n $width ]] || { echo 0; return 1; }
+    for id in $(xwininfo -root -tree -display "$DISPLAY" |
+        awk -v size="${width}x${height}+0+0" '$1 ~ /^0x/ && $0 ~ /\(has no name\): \(\)/ && $(NF - 1) == size { print $1 }'); do
+        count=$((count + 1))
+        xwd -id "$id" -silent -display "$DISPLAY" | convert xwd:- "$1-$count.png"
+    done
+    echo "$count"
 }
 
 # The colour of the attached player's picture at Wine's screen coordinates
 # X Y, from a new picture, near "r,g,b" (as near() in the test decides).
 attached_shows() {
-    local left top
+    local left top count index seen=
     read -r left top _ <<<"$(probe describe | sed -n 's/.* rect=\([-0-9]*\),\([-0-9]*\),.*/\1 \2/p')"
-    [[ -n $left ]] && attached_picture attached.png &&
-        near "$(pixel_colour attached.png $(($1 - left)) $(($2 - top)) | tee attached.seen)" "$3"
+    [[ -n $left ]] || return 1
+    count=$(attached_pictures attached)
+    for index in $(seq 1 "$count"); do
+        seen+="$(pixel_colour "attached-$index.png" $(($1 - left)) $(($2 - top))) "
+        near "$(pixel_colour "attached-$index.png" $(($1 - left)) $(($2 - top)))" "$3" && return 0
+    done
+    echo "$count candidates: $seen" >attached.seen
+    return 1
 }

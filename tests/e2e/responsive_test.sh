@@ -9,11 +9,13 @@ source "$(dirname "$0")/lib.sh"
 play_without_gpu_budget
 
 small=$(plain_pass_set)
-bands_logged() { count_logged '^bands: '; }
+# Said as the built-in set's dearest pass, its first, is first drawn in
+# bands after an install: the small set's own, if any, do not count.
+bands_logged() { count_logged '^bands: BufferA '; }
 now_ms() { date +%s%3N; }
 
 start_player
-check "the built-in set is drawn in bands" "wait_for_log '^bands: ' 200"
+check "the built-in set is drawn in bands" "wait_for_log '^bands: BufferA ' 200"
 banding_at=$(bands_logged)
 
 # A later start is a Wine process of its own, and the built-in set's bands
@@ -40,7 +42,7 @@ check "ten later starts are answered and installed within 500 ms each beyond Win
     "((answered == 10))"
 check "each was installed" "(( \$(count_logged '^load shader:.*plain.glsl$') == 10 ))"
 check "a banded pass is said once as it starts" \
-    "(( \$(count_logged '^bands: BufferB in [0-9]+ bands$') == 11 ))"
+    "(( \$(count_logged '^bands: BufferA in [0-9]+ bands$') == 11 ))"
 
 # The loop's last word comes as it ends, before the icon and the GL go,
 # which under Wine takes seconds whatever the frames cost.

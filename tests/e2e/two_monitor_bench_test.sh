@@ -41,8 +41,9 @@ check "it is the primary" "[[ \$(logged | grep -A1 '^monitors: 1$' | tail -1) ==
 
 check "the second monitor is plugged back" "lumenfold_plug_second_monitor"
 check "Wine sees two again" "eventually wine_sees_both 10"
+# The line at start matches too: what counts is the second.
 check "the player reads them again on resume from sleep" \
-    "[[ \$(probe power resume) == sent=1 ]] && wait_for_log '^monitors: 2$' 20 && (( \$(count_logged '^monitors: 2$') == 2 ))"
+    "[[ \$(probe power resume) == sent=1 ]] && eventually '(( \$(count_logged \"^monitors: 2$\") == 2 ))' 20"
 check "the monitor that came back has the identity it had" \
     "(( \$(count_logged '^monitor 2: ') == 2 && \$(logged | grep '^monitor 2: ' | sort -u | wc -l) == 1 ))"
 announce_display_change

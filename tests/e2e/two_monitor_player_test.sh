@@ -29,15 +29,6 @@ DARK=$(resolution_set dark 0.0)
 GRADIENT="$PWD/gradient.glsl"
 printf 'void mainImage(out vec4 o, in vec2 p) { o = vec4(p.x / iResolution.x, 0.0, 0.0, 1.0); }\n' >"$GRADIENT"
 
-# Each channel within 2 of "r,g,b".
-near() {
-    local IFS=, got wanted index
-    read -ra got <<<"$1"
-    read -ra wanted <<<"$2"
-    for index in 0 1 2; do
-        (( ${got[index]} - ${wanted[index]} <= 2 && ${wanted[index]} - ${got[index]} <= 2 )) || return 1
-    done
-}
 resumed() { logged | grep -qxF "resume: $1"; }
 # The colour at Wine's screen coordinates, from a new screenshot.
 shows() { screenshot_bench now.png && near "$(pixel_at_screen_point now.png "$1" "$2")" "$3"; }
@@ -76,7 +67,9 @@ lines=$(logged | wc -l)
 check "monitor 2 is unplugged" unplug_second_monitor
 check "its set's targets are freed" "wait_for_log '^monitor gone: .+, [0-9]+ bytes freed$' 20"
 check "the primary's targets stay as they are" "! logged | tail -n +$((lines + 1)) | grep -q '^old fbo:'"
-check "the primary still plays" "shows 640 360 255,127,119"
+# The window shrinks to the primary: the first frame after may not be
+# presented yet.
+check "the primary still plays" "eventually 'shows 640 360 255,127,119' 5"
 check "monitor 2 is plugged back" plug_second_monitor
 plugged=$(date +%s%N)
 back_after=$(ms_until_seen "shows $ON_SECOND 0,102,127" "$plugged" 10)
@@ -115,8 +108,10 @@ check "--resume: a start right after the player ended plays" "wait_for_log '^fir
 check "it brings back monitor 2's choice under its identity" \
     'resumed "$(win_path "$BLUE") on $(settings_text "$SETTINGS" | sed -n "s/=.*blue\.glsl$//p")"'
 check "and the primary's" 'resumed "$(win_path "$RED")"'
+failures_before=$E2E_FAILURES
 check "monitor 2 shows its choice" "eventually 'attached_shows $ON_SECOND 0,0,255' 30"
 check "the primary the other set" "eventually 'attached_shows $ON_PRIMARY 255,127,119' 10"
+((E2E_FAILURES > failures_before)) && { echo "--- log of the resumed player, its pictures seen: $(cat attached.seen 2>/dev/null)"; logged | without_shader_inputs | cut -c1-200 | head -60; } >&2
 stop_player
 check "no player is left" "[[ \$(probe describe) == window=0 ]]"
 rm -f "$E2E_LOG"

@@ -2,7 +2,7 @@
 // the quit form and any other kind.
 #include <cstring>
 
-#include "app/forwarded_request.h"
+#include "player/forwarded_request.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/player_settings.h"
+#include "player/player_settings.h"
 #include "render/playing_set.h"
 #include "tests/fuzz/fuzz_input.h"
 

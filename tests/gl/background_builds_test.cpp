@@ -88,7 +88,7 @@ TEST_F(BackgroundBuilds, ALongTextBuildsElsewhereWhileThePlayingSetDrawsAndThenP
     RecordingLog log;
     PendingInstall install;
     prepare_install(&install, set, path.c_str());
-    BackgroundBuild build = {&install.prepared, {false}, 0.0, nullptr};
+    BackgroundBuild build = {&install.prepared, {false}, 0.0, nullptr, {}, {false}, 0.0};
     queue_background_build(&build);
 
     int frames_while_building = 0;

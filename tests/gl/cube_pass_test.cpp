@@ -47,6 +47,7 @@ class CubePass : public GlTest {
 
     void TearDown() override {
         look_between_bands(nullptr, nullptr);
+        set_fake_counter_step(0);
         destroy_playing_set(&set);
         destroy_render_resources();
     }
@@ -86,8 +87,12 @@ TEST_F(CubePass, DrawsItsSixFacesAlongGlsDirectionsAndReadsItsPreviousFrame) {
     EXPECT_TRUE(log.has_prefix("---------- build shader part:CubeA"));
     EXPECT_NE(set.cube_scratch.colour_texture, 0u) << "it samples itself";
     look_between_bands(never_give_way, nullptr);
+    // Every look at the clock finds it 50 ms on, as a dear pass would.
+    set_fake_counter_step(50);
     frame();
-    EXPECT_GT(set.band_counts[kCubeAPass], kCubeFaceCount) << "unmeasured, it is drawn in bands, several a face";
+    set_fake_counter_step(0);
+    EXPECT_EQ(set.band_counts[kCubeAPass], kCubeFaceCount * bands_of(set.cube_target.size, kBandBlockRows))
+        << "unmeasured, its first band was measured dear: every face in bands of a block";
     look_between_bands(nullptr, nullptr);
     frame();
     frame();
@@ -142,4 +147,18 @@ TEST_F(CubePass, FacesFollowTheRenderScaleKeepingTheirPictureAndTakeStorageOnlyW
     EXPECT_EQ(set.cube_target.size, 1) << "named but not drawn: a texel a face";
     frame();
     EXPECT_EQ(cube_texels()[3], 0.0f) << "cleared by the install, and read as zeros";
+}
+
+// A cube pass whose text ends with macros on its own entry point's words.
+TEST_F(CubePass, MacrosAfterMainCubemapDoNotReachThePlayersEntryPoint) {
+    set_render_scale(&set, 25);
+    install(kMainProbe, nullptr,
+            "void mainCubemap(out vec4 o, in vec2 p, in vec3 ro, in vec3 rd) { o = vec4(rd + ro, 0.5); }\n"
+            "#define mainCubemap(o, p, ro, rd) o = vec4(1.0)\n"
+            "#define main cube_entry\n#define FragColor colour\n#define rayDir ro\n");
+    frame();
+    ASSERT_EQ(set.cube_target.size, kBuiltinCubemapFaceSize);
+    const std::vector<float> texels = cube_texels();
+    EXPECT_EQ(texels[3], 0.5f) << "drawn by the author's mainCubemap";
+    EXPECT_NEAR(texels[0], 1.0f / std::sqrt(3.0f), 0.01f) << "along the texel's direction";
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/player_sets.h"
+#include "player/monitor_sets.h"
 #include "render/render_resources.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/gl_test.h"

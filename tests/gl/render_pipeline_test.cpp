@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gl/gl_diagnostics.h"
-#include "app/player_sets.h"
+#include "player/monitor_sets.h"
 #include "render/frame_rendering.h"
 #include "render/pass_set_install.h"
 #include "render/render_resources.h"
@@ -307,6 +307,61 @@ TEST_F(RenderPipeline, AMissingBufferIsSkippedAndReadsAsZero) {
     EXPECT_EQ(texel(1, 0, 0).r, 0.0f);
     EXPECT_EQ(texel(1, 0, 0).a, 0.0f);
     EXPECT_EQ(texel(2, 1, 1).r, 5.0f);
+}
+
+// Public shaders supersample by ending the common part with a macro that
+// renames the author's mainImage and calls it four times, a quarter pixel
+// apart: here it reads 1 left of each pixel's middle and 0 right of it,
+// so a half says the player called the supersampling mainImage.
+static const char kHalfLeftPass[] =
+    "void mainImage(out vec4 o, in vec2 u) {\n"
+    "    o = vec4(1.0 - step(0.5, fract(u.x)));\n"
+    "}\n";
+static const char kSupersampling[] =
+    "void mainImage0(out vec4 o, vec2 u);\n"
+    "void mainImage(out vec4 O, vec2 U) {\n"
+    "    O = vec4(0.0);\n"
+    "    vec4 t;\n"
+    "    for (int k = 0; k < 4; k++) { mainImage0(t, U + vec2(k % 2, k / 2) / 2.0 - 0.25); O += t / 4.0; }\n"
+    "}\n";
+
+TEST_F(RenderPipeline, MacrosOfTheAuthorsTextDoNotReachThePlayersEntryPoint) {
+    // With this macro every pass of the set declares its mainImage the
+    // macro's way.
+    static const char kMacroStylePass[] = "void mainImage(o, u) {\n    o = vec4(1.0 - step(0.5, fract(u.x)));\n}\n";
+    const struct {
+        const char* what;
+        std::string common;
+        std::string main;
+        std::string buffer;
+    } cases[] = {
+        {"a renaming macro, and main and FragColor defined away",
+         std::string(kSupersampling) + "#define mainImage mainImage0\n#define main entry\n#define FragColor colour\n",
+         kPlainMain, kHalfLeftPass},
+        {"a function-like macro that defines the supersampling mainImage where it is used",
+         "void mainImage0(out vec4 o, vec2 u);\n"
+         "#define mainImage(O, U) mainImage(out vec4 O, vec2 U) { O = vec4(0.0); vec4 t; "
+         "for (int k = 0; k < 4; k++) { mainImage0(t, U + vec2(k % 2, k / 2) / 2.0 - 0.25); O += t / 4.0; } } "
+         "void mainImage0(out vec4 O, vec2 U)\n",
+         kMacroStylePass, kMacroStylePass},
+        {"a macro that ends the pass itself", "", kPlainMain,
+         std::string(kSupersampling) +
+             "void mainImage0(out vec4 o, in vec2 u) { o = vec4(1.0 - step(0.5, fract(u.x))); }\n"
+             "#define mainImage(c, p) c = vec4(1.0)\n#define void float\n"},
+    };
+    for (const auto& c : cases) {
+        folder.write("set.0.glsl", c.common);
+        install(c.main, c.buffer);
+        frame();
+        EXPECT_EQ(texel(0, 3, 1).r, 0.5f) << c.what << "\n" << log.joined();
+    }
+
+    // The author's lines are counted as they wrote them.
+    folder.write("set.0.glsl", cases[0].common);
+    install(kPlainMain, "void mainImage(out vec4 o, in vec2 u) {\n    o = nonsense;\n}\n");
+    const int compile = log.find_prefix("Compile Error:");
+    ASSERT_GE(compile, 0) << log.joined();
+    EXPECT_NE(log.lines[compile].find("0:2("), std::string::npos) << log.lines[compile];
 }
 
 TEST_F(RenderPipeline, KeyboardSamplesZero) {

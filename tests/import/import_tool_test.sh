@@ -55,6 +55,26 @@ check "a channel out of range and the sound pass are named and left out" \
     "grep -q 'Main: an input without a channel from 0 to 3 is left out' err &&
      grep -q 'the sound pass Sound cannot be played yet: it is left out' err && ! grep -q wood.jpg listening/listening.glsl"
 
+import hashed_textures.json
+check "the standard textures named by their files' hashes are the built-in images" \
+    "[[ $code == 0 ]] &&
+     has_line hashed_textures/hashed_textures.glsl '#pragma iChannel0 font1.png filter=linear wrap=clamp vflip=false' &&
+     has_line hashed_textures/hashed_textures.glsl '#pragma iChannel1 blue_noise.png filter=nearest' &&
+     has_line hashed_textures/hashed_textures.a.glsl '#pragma iChannel0 bayer.png' &&
+     has_line hashed_textures/hashed_textures.a.glsl '#pragma iChannel1 wood.jpg' &&
+     has_line hashed_textures/hashed_textures.a.glsl '#pragma iChannel2 nyancat.png' &&
+     has_line hashed_textures/hashed_textures.a.glsl '#pragma iChannel3 rgba_noise.png' &&
+     has_line hashed_textures/hashed_textures.c.glsl '#pragma iChannel0 london.jpg' &&
+     has_line hashed_textures/hashed_textures.c.glsl '#pragma iChannel1 pebbles.png'"
+check "a hash it does not know keeps the stand-in and its line" \
+    "has_line hashed_textures/hashed_textures.c.glsl '#pragma iChannel2 rgba_noise.png  // stands in for a texture that is none of the built-in images (/media/a/0000aaaabbbbccccddddeeeeffff00001111222233334444555566667777.png)' &&
+     [[ \$(grep -c 'cannot be played yet' err) == 1 ]]"
+check "a buffer no pass draws is bound, by its preview's name or else the first free one, and reads zero, as a line says" \
+    "has_line hashed_textures/hashed_textures.glsl '#pragma iChannel2 BufferB' &&
+     has_line hashed_textures/hashed_textures.glsl '#pragma iChannel3 BufferD filter=nearest' &&
+     grep -q 'Main iChannel2: a buffer input (4sXGR8) names no pass of the export: it reads BufferB, which no pass draws, as zero' err &&
+     [[ ! -e hashed_textures/hashed_textures.b.glsl ]]"
+
 import cubemap_input.json two_buffers
 check "importing over an earlier set removes companions the new one has not" \
     "[[ $code == 0 && -f two_buffers/two_buffers.glsl && ! -e two_buffers/two_buffers.a.glsl && ! -e two_buffers/two_buffers.0.glsl ]]"
@@ -84,6 +104,9 @@ if [[ -n "${LUMENFOLD_RENDER:-}" ]]; then
     check "the imported cube pass draws what Main reads: +X is red" "[[ $code == 0 && \$(pixel cube_pass.png 8 4) == '255 0 0 255' ]]"
     render cube_pass/cube_pass.glsl --stats --size 16x8
     check "and --stats lists it between the buffers and Main" "[[ $code == 0 ]] && sed -n 2p out | grep -q '^stats: CubeA '"
+    render hashed_textures/hashed_textures.glsl -o hashed_textures.png --size 16x8
+    check "the set with standard textures builds, and the buffers no pass draws read zero" \
+        "[[ $code == 0 && \$(pixel hashed_textures.png 8 4) == '0 0 0 255' ]]"
     render listening/listening.glsl -o listening.png --size 16x8
     check "the set with stand-ins builds" "[[ $code == 0 ]]"
 fi

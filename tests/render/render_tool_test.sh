@@ -82,6 +82,27 @@ check "--stats alone writes no picture and prints a line for each pass drawn, Ma
 check "13 frames measured, each pass's median GPU time and the frame's at 3840x2160 by pixel count" \
     "grep -q '^stats: 13 frames measured at 64x36' out && awk '/^stats: frame/ { exit !(\$3 > 0 && \$9 > \$3 * 3500) }' out"
 
+streambed="$LUMENFOLD_ROOT/examples/streambed/streambed.glsl"
+render "$streambed" --parameters
+check "--parameters lists an example's settings with their types, ranges and defaults, then every set's own two" \
+    "[[ $code == 0 && ! -s err ]] && [[ \$(sed -n 1p out) == 'float flow = 1 (0 to 4) \"Flow\"' &&
+        \$(sed -n 2p out) == 'bool caustics_shown = on \"Caustics\"' &&
+        \$(sed -n 3p out) == 'color water_colour = 0.09 0.17 0.13 \"Water\"' &&
+        \$(sed -n 4p out) == 'float time_scale = 1 (0 to 4) \"Speed\"' &&
+        \$(sed -n 5p out) == 'choice mouse = cursor (cursor or still) \"Mouse\"' && \$(wc -l <out) == 5 ]]"
+render "$streambed" -o water-default.png --size 96x54 --time 1
+render "$streambed" -o water-red.png --size 96x54 --time 1 --parameter 'water_colour=1 0 0'
+check "a colour given with --parameter shows in the picture" \
+    "[[ $code == 0 ]] && (( \$(compare -metric AE water-default.png water-red.png null: 2>&1 | cut -d' ' -f1) > 1000 ))"
+render "$streambed" -o water-still.png --size 96x54 --time 1 --parameter time_scale=0
+render "$streambed" -o water-zero.png --size 96x54 --time 0
+check "time_scale=0 renders the set as it is at 0 s" "[[ $code == 0 ]] && cmp -s water-still.png water-zero.png"
+render "$streambed" -o never.png --parameter 'no_such_setting=1'
+check "a --parameter the set does not take exits with 2 and names it" \
+    "[[ $code == 2 && ! -e never.png ]] && grep -q -- '--parameter no_such_setting=1' err"
+render "$streambed" -o never.png --parameter 'flow=fast'
+check "and so does a value of the wrong form" "[[ $code == 2 && ! -e never.png ]]"
+
 for folder in "$LUMENFOLD_ROOT"/examples/*/; do
     name=$(basename "$folder")
     [[ -f "$folder/$name.glsl" ]] || continue

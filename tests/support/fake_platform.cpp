@@ -9,6 +9,7 @@ static double fake_cursor_x = 0.0;
 static double fake_cursor_y = 0.0;
 static int64_t fake_ticks = 0;
 static int64_t fake_frequency = 1000;
+static int64_t fake_ticks_per_read = 0;
 static LocalDateTime fake_date = {2026, 11, 8, 12, 0, 0, 0};
 
 void set_fake_time_milliseconds(uint32_t milliseconds) { fake_milliseconds = milliseconds; }
@@ -23,6 +24,8 @@ void set_fake_counter(int64_t ticks, int64_t frequency) {
     fake_frequency = frequency;
 }
 
+void set_fake_counter_step(int64_t ticks_per_read) { fake_ticks_per_read = ticks_per_read; }
+
 void set_fake_date(const LocalDateTime& date) { fake_date = date; }
 
 double current_time_seconds() { return seconds_from_milliseconds(fake_milliseconds); }
@@ -32,7 +35,11 @@ void get_cursor_position(double* x, double* y) {
     *y = fake_cursor_y;
 }
 
-int64_t read_performance_counter() { return fake_ticks; }
+int64_t read_performance_counter() {
+    const int64_t now = fake_ticks;
+    fake_ticks += fake_ticks_per_read;
+    return now;
+}
 int64_t read_performance_frequency() { return fake_frequency; }
 LocalDateTime read_local_date_time() { return fake_date; }
 

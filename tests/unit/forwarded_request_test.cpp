@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/forwarded_request.h"
-#include "app/player_arguments.h"
 #include "base/log.h"
 #include "base/text_encoding.h"
+#include "player/forwarded_request.h"
+#include "player/player_arguments.h"
 
 static const char* parse(std::vector<const char*> words, PlayerArguments* arguments) {
     words.insert(words.begin(), "lumenfold.exe");
@@ -44,6 +44,29 @@ TEST(PlayerArguments, WhatMakesNoSenseIsNamed) {
     }
 }
 
+TEST(PlayerArguments, TheLibraryOpensAloneOrWithTheResumeAndOnItsScreensaverPage) {
+    PlayerArguments a;
+    ASSERT_EQ(parse({"--library"}, &a), nullptr);
+    EXPECT_TRUE(a.action == PlayerAction::Library && a.library_page == LibraryPage::Wallpapers);
+    // The Start-menu entry: either order.
+    for (const std::vector<const char*>& words : std::vector<std::vector<const char*>>{
+             {"--resume", "--library"}, {"--library", "--resume"}}) {
+        ASSERT_EQ(parse(words, &a), nullptr) << words[0];
+        EXPECT_TRUE(a.action == PlayerAction::Library && a.path == nullptr) << words[0];
+    }
+    for (const std::vector<const char*>& words : std::vector<std::vector<const char*>>{
+             {"--library", "--screensaver"}, {"--screensaver", "--library"}, {"--resume", "--screensaver", "--library"}}) {
+        ASSERT_EQ(parse(words, &a), nullptr) << words[0] << " " << words[1];
+        EXPECT_TRUE(a.action == PlayerAction::Library && a.library_page == LibraryPage::Screensaver) << words[1];
+    }
+    for (const std::vector<const char*>& words : std::vector<std::vector<const char*>>{
+             {"--screensaver"}, {"--resume", "--screensaver"}, {"--library", "--library"},
+             {"--library", "--quit"}, {"--quit", "--library"}, {"--library", "x.glsl"},
+             {"--library", "--monitor", "2"}, {"--library", "--screensaver", "--screensaver"}}) {
+        EXPECT_NE(parse(words, &a), nullptr) << words[0] << " " << words[1];
+    }
+}
+
 static std::vector<unsigned char> encode(const PlayerArguments& arguments, uint32_t* kind) {
     size_t size = 0;
     void* payload = encode_forwarded_request(arguments, 77, kind, &size);
@@ -72,6 +95,28 @@ TEST(ForwardedRequest, EveryRequestSurvivesTheWayThrough) {
     EXPECT_EQ(kind, kForwardQuitKind);
     request = decode_forwarded_request(kind, bytes.data(), bytes.size());
     EXPECT_TRUE(request.problem == nullptr && request.action == PlayerAction::Quit);
+}
+
+TEST(ForwardedRequest, ALibraryRequestCarriesItsPageAndNothingElse) {
+    for (LibraryPage page : {LibraryPage::Wallpapers, LibraryPage::Screensaver}) {
+        uint32_t kind = 0;
+        const std::vector<unsigned char> bytes =
+            encode(PlayerArguments{PlayerAction::Library, 0, nullptr, page}, &kind);
+        EXPECT_EQ(kind, kForwardLibraryKind);
+        ForwardedRequest request = decode_forwarded_request(kind, bytes.data(), bytes.size());
+        ASSERT_EQ(request.problem, nullptr);
+        EXPECT_TRUE(request.action == PlayerAction::Library && request.library_page == page);
+        EXPECT_EQ(request.path, nullptr);
+        EXPECT_EQ(request.reply_thread, 77u);
+    }
+    // A header without its page, and a page the player does not have.
+    const uint32_t no_page[2] = {0, 5};
+    EXPECT_NE(decode_forwarded_request(kForwardLibraryKind, no_page, sizeof no_page).problem, nullptr);
+    const uint32_t unknown_page[3] = {0, 5, 2};
+    EXPECT_NE(decode_forwarded_request(kForwardLibraryKind, unknown_page, sizeof unknown_page).problem, nullptr);
+    const uint32_t with_more[4] = {0, 5, 1, 0xFFFFFFFFu};
+    const ForwardedRequest request = decode_forwarded_request(kForwardLibraryKind, with_more, sizeof with_more);
+    EXPECT_TRUE(request.problem == nullptr && request.library_page == LibraryPage::Screensaver);
 }
 
 TEST(ForwardedRequest, TodaysCodePageFormIsStillRead) {

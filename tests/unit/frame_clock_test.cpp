@@ -99,3 +99,43 @@ TEST(FrameClock, ITimeIsExactAcrossMonthsAndASetStartsAfreshAtARestOnceItsStepIs
     EXPECT_DOUBLE_EQ(fresh.time, 0.0) << "time starts again when the rest ends";
     EXPECT_EQ(fresh.frame, 0);
 }
+
+TEST(FrameClock, APaceChangeNeverMakesTimeJumpAndScalesTheStepAlong) {
+    at(1000);
+    FrameClock clock;
+    start_frame_clock(&clock);
+    at(2000);
+    EXPECT_DOUBLE_EQ(next_frame_timing(&clock).time, 1.0);
+    set_time_scale(&clock, 2.0);
+    at(2000);
+    EXPECT_DOUBLE_EQ(next_frame_timing(&clock).time, 1.0) << "no jump at the change";
+    at(2500);
+    const FrameTiming doubled = next_frame_timing(&clock);
+    EXPECT_DOUBLE_EQ(doubled.time, 2.0) << "twice the pace";
+    EXPECT_DOUBLE_EQ(doubled.time_delta, 2.0 * 0.5) << "the step of iTime, not of the clock";
+    EXPECT_DOUBLE_EQ(doubled.frame_rate, 2.0) << "the frame rate is the real one";
+
+    set_time_scale(&clock, 0.0);
+    at(9500);
+    EXPECT_DOUBLE_EQ(next_frame_timing(&clock).time, 2.0) << "a still picture's time stands";
+    EXPECT_DOUBLE_EQ(clock_seconds(clock), 8.5) << "while the clock's own seconds go on";
+
+    // A rest with a pace change inside it goes on where it stood.
+    set_time_scale(&clock, 1.0);
+    pause_frame_clock(&clock);
+    at(20000);
+    set_time_scale(&clock, 0.5);
+    resume_frame_clock(&clock);
+    at(21000);
+    EXPECT_DOUBLE_EQ(next_frame_timing(&clock).time, 2.5);
+    set_time_scale(&clock, 9.0);
+    EXPECT_DOUBLE_EQ(clock.time_scale, kHighestTimeScale);
+    set_time_scale(&clock, -1.0);
+    EXPECT_DOUBLE_EQ(clock.time_scale, 0.0);
+
+    // An install starts iTime at 0 and keeps the pace.
+    set_time_scale(&clock, 3.0);
+    restart_frame_count_and_time(&clock);
+    at(22000);
+    EXPECT_DOUBLE_EQ(next_frame_timing(&clock).time, 3.0);
+}

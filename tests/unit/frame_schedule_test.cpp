@@ -1,7 +1,7 @@
 // The frame-rate cap holds its rate on average without bursts.
 #include <gtest/gtest.h>
 
-#include "app/frame_schedule.h"
+#include "player/frame_schedule.h"
 
 TEST(FrameSchedule, FramesStartOnePeriodApartAndALateLoopStartsAfresh) {
     FrameSchedule schedule = {0, 0};

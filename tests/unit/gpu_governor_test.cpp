@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/gpu_governor.h"
+#include "player/gpu_governor.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that is not the first the system lists.
 #include <gtest/gtest.h>
 
-#include "app/monitor_layout.h"
+#include "player/picture_plan.h"
 
 // A 1024 × 768 monitor left of and 300 px above a 1280 × 720 primary.
 static const MonitorRect kLeftAndAbove[] = {{0, 0, 1280, 720, true}, {-1024, -300, 1024, 768, false}};

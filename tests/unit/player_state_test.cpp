@@ -5,8 +5,9 @@
 #include <map>
 #include <string>
 
-#include "app/pause_state.h"
-#include "app/player_settings.h"
+#include "player/player_settings.h"
+#include "player/rest_reasons.h"
+#include "player/settings_file_form.h"
 #include "tests/support/recording_log.h"
 
 static const char* text_from_map(const char* key, void* user) {
@@ -77,6 +78,61 @@ TEST(PlayerSettings, ValuesAreConvertedWholeAndTerminatedOrRejectedByName) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].find("settings: frame_rate=\xc3\xa9\xc3\xa9"), 0u) << log.lines[0];
     EXPECT_NE(log.lines[0].find("\xc3\xa9 is not a whole number"), std::string::npos) << "nothing after the value";
+}
+
+// The encoding a settings file came in, from its bytes: what an editor
+// writes is converted to UTF-16 whole, what cannot be is named.
+TEST(SettingsFileForm, EachEditorsEncodingIsToldApartAndTheUnconvertibleNamed) {
+    const struct {
+        std::string bytes;
+        SettingsEncoding encoding;
+        size_t text_start;
+    } cases[] = {
+        {std::string("\xFF\xFE[\0", 4), SettingsEncoding::Utf16Le, 2},
+        {std::string("\xFE\xFF\0[", 4), SettingsEncoding::Utf16Be, 2},
+        {"\xEF\xBB\xBF[player]\r\n", SettingsEncoding::Utf8, 3},
+        {std::string("\xEF\xBB\xBF") + "caf\xE9", SettingsEncoding::Utf8, 3},  // marked, even where not valid
+        {"[pass_sets]\nall=C:\\Zo\xC3\xAB\\\xE5\xA3\x81\xF0\x9F\x8E\xA8.glsl\n", SettingsEncoding::Utf8, 0},
+        {"", SettingsEncoding::Utf8, 0},
+        {"all=C:\\Zo\xEB\\a.glsl", SettingsEncoding::CodePage, 0},
+        {"overlong \xC0\xAF", SettingsEncoding::CodePage, 0},
+        {"surrogate \xED\xA0\x80", SettingsEncoding::CodePage, 0},
+        {"beyond U+10FFFF \xF4\x90\x80\x80", SettingsEncoding::CodePage, 0},
+        {"cut \xE5\xA3", SettingsEncoding::CodePage, 0},
+        {std::string("[\0p\0", 4), SettingsEncoding::Unknown, 0},
+        {std::string("\0[\0p", 4), SettingsEncoding::Unknown, 0},
+        {std::string("\xFF\xFE\0\0[\0\0\0", 8), SettingsEncoding::Unknown, 0},
+        {std::string("\xFE\xFF\0[\0", 5), SettingsEncoding::Unknown, 0},
+    };
+    for (const auto& c : cases) {
+        const SettingsFileForm form =
+            settings_file_form(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+        EXPECT_EQ(form.encoding, c.encoding) << c.bytes;
+        EXPECT_EQ(form.text_start, c.text_start) << c.bytes;
+        EXPECT_EQ(form.unknown_because != nullptr, c.encoding == SettingsEncoding::Unknown) << c.bytes;
+    }
+    // A million characters at most, so that the player's own conversion to
+    // UTF-16 never makes a file it refuses.
+    const uint64_t most = kLongestSettingsText;
+    const struct {
+        uint64_t size;
+        const char* mark;
+        bool too_large;
+    } sizes[] = {
+        {most, "[pl", false},
+        {most + 1, "[pl", true},
+        {most + 3, "\xEF\xBB\xBF", false},
+        {most + 4, "\xEF\xBB\xBF", true},
+        {2 * most + 2, "\xFF\xFE[", false},
+        {2 * most + 4, "\xFE\xFF\0", true},
+        {40000000, "[pl", true},
+        {2, "[]", false},
+    };
+    for (const auto& c : sizes) {
+        EXPECT_EQ(settings_file_too_large(c.size, reinterpret_cast<const unsigned char*>(c.mark), 3), c.too_large)
+            << c.size;
+    }
+
 }
 
 TEST(PauseState, EachReasonIsLoggedWhenItStartsAndTheEndOfTheRestOnce) {

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/player_settings.h"
-#include "app/playlist.h"
+#include "player/player_settings.h"
+#include "player/playlist.h"
 #include "tests/support/recording_log.h"
 #include "tests/support/temp_folder.h"
 
@@ -130,9 +131,104 @@ TEST_F(PlaylistTurns, AResumedPlaylistStartsWithTheSetItPlayed) {
     EXPECT_NE(next_playlist_set(&list), nullptr) << "a set that is gone starts a round as usual";
 }
 
+// Turns as the player takes them: a set that is not in `builds` fails and
+// the next try comes at once, one that builds is shown, and when the tries
+// run out or bring the set shown, it plays on.
+static std::vector<std::string> shown_turns(Playlist* list, int turns, const std::set<std::string>& builds) {
+    std::vector<std::string> shown;
+    for (int turn = 0; turn < turns; ++turn) {
+        std::string outcome = "plays on";
+        for (int tries = 0; tries <= list->sets.count; ++tries) {
+            const char* path = next_playlist_set(list);
+            if (!builds.count(base_name(path))) continue;
+            if (list->shown && strcmp(path, list->shown) == 0) break;
+            playlist_shows(list, path);
+            outcome = base_name(path);
+            break;
+        }
+        shown.push_back(outcome);
+    }
+    return shown;
+}
+
+TEST_F(PlaylistTurns, AfterASetThatDoesNotBuildTheNextTryIsNeverTheSetShown) {
+    const std::set<std::string> builds = {"blue.glsl", "green.glsl", "red.glsl"};
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        for (PlaylistOrder order : {PlaylistOrder::Shuffle, PlaylistOrder::Name}) {
+            open_playlist(&list, folder.path.c_str(), order, seed);
+            const std::vector<std::string> shown = shown_turns(&list, 30, builds);
+            close_playlist(&list);
+            ASSERT_EQ(shown.size(), 30u);
+            for (size_t at = 1; at < shown.size(); ++at) {
+                EXPECT_NE(shown[at], shown[at - 1]) << "seed " << seed << ", turn " << at;
+            }
+            EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()), builds)
+                << "seed " << seed << ": a turn that plays on is the set shown twice in a row";
+        }
+    }
+}
+
+TEST_F(PlaylistTurns, TheSetShownComesAgainOnlyWhenNoOtherBuilds) {
+    const std::vector<std::string> red_plays_on = {"red.glsl", "plays on", "plays on"};
+    open_playlist(&list, folder.path.c_str(), PlaylistOrder::Shuffle, 3);
+    EXPECT_EQ(shown_turns(&list, 3, {"red.glsl"}), red_plays_on) << "no other set builds";
+    close_playlist(&list);
+    for (const char* name : {"blue.glsl", "green.glsl", "white.glsl"}) remove(folder.file(name).c_str());
+    open_playlist(&list, folder.path.c_str(), PlaylistOrder::Shuffle, 3);
+    EXPECT_EQ(shown_turns(&list, 3, {"red.glsl"}), red_plays_on) << "a folder of one set";
+    playlist_shows(&list, nullptr);
+    EXPECT_EQ(shown_turns(&list, 1, {"red.glsl"}), std::vector<std::string>{"red.glsl"}) << "after the built-in set";
+}
+
+// A monitor's turns over time, as the loop asks between frames.
+TEST(TurnTimer, CountsFromTheSetShownAndBeginsNoTurnWhileTheLastOneBuilds) {
+    Playlist list{};
+    TurnTimer timer;
+    start_turn(&timer, 0.0, 0.0, 0.0);
+    EXPECT_FALSE(turn_begins(list, &timer, 4.9, false, false, 5.0));
+    EXPECT_TRUE(turn_begins(list, &timer, 5.0, false, false, 5.0));
+    const int build = 0;
+    list.turn_build = &build;  // the next set builds; the old one plays on
+    for (double old_time : {5.1, 5.3, 9.0}) EXPECT_FALSE(turn_begins(list, &timer, old_time, false, false, 5.0));
+    EXPECT_FALSE(turn_begins(list, &timer, 9.1, false, true, 5.0)) << "nor one asked for";
+    list.turn_build = nullptr;
+    start_turn(&timer, 0.01, 2.0, 0.0);  // shown, fading in over 2 s
+    EXPECT_FALSE(turn_begins(list, &timer, 5.5, false, false, 5.0)) << "the fade comes on top of the turn";
+    EXPECT_FALSE(turn_begins(list, &timer, 6.0, true, false, 5.0));
+    EXPECT_FALSE(turn_begins(list, &timer, 6.0, false, false, 5.0)) << "a rest does not count";
+    EXPECT_TRUE(turn_begins(list, &timer, 7.01, false, false, 5.0));
+    start_turn(&timer, 30.0, 0.0, 0.0);  // plays on
+    EXPECT_FALSE(turn_begins(list, &timer, 34.0, false, false, 5.0));
+    EXPECT_TRUE(turn_begins(list, &timer, 34.0, true, true, 5.0)) << "Next wallpaper, even while it rests";
+}
+
+TEST(TurnTimer, BeginsTheNextTurnAsLongBeforeItsEndAsTheSlowestOfTheLastSetsTookToCome) {
+    Playlist list{};
+    TurnTimer timer;
+    start_turn(&timer, 0.0, 2.0, 0.6);
+    EXPECT_FALSE(turn_begins(list, &timer, 6.35, false, false, 5.0));
+    EXPECT_TRUE(turn_begins(list, &timer, 6.45, false, false, 5.0));
+    start_turn(&timer, 0.0, 0.0, 30.0);  // a build the player gave up on
+    EXPECT_FALSE(turn_begins(list, &timer, 3.9, false, false, 5.0)) << "a fifth of the turn at most";
+    EXPECT_TRUE(turn_begins(list, &timer, 4.0, false, false, 5.0));
+    start_turn(&timer, 0.0, 60.0, 30.0);
+    EXPECT_FALSE(turn_begins(list, &timer, 59.9, false, false, 1.0)) << "nor into the fade";
+    EXPECT_TRUE(turn_begins(list, &timer, 60.0, false, false, 1.0));
+}
+
+TEST(TurnTimer, TheLeadIsTheSlowestOfTheLastThreeSets) {
+    Playlist list{};
+    EXPECT_DOUBLE_EQ(note_build_seconds(&list, 0.4), 0.4);
+    EXPECT_DOUBLE_EQ(note_build_seconds(&list, 0.8), 0.8);
+    EXPECT_DOUBLE_EQ(note_build_seconds(&list, 0.3), 0.8);
+    EXPECT_DOUBLE_EQ(note_build_seconds(&list, 0.35), 0.8);
+    EXPECT_DOUBLE_EQ(note_build_seconds(&list, 0.2), 0.35) << "a slow set long gone no longer counts";
+    EXPECT_DOUBLE_EQ(note_build_seconds(&list, -1.0), 0.35) << "a set that came with no build";
+}
+
 TEST(TurnTimer, CountsPlayAcrossRestsAndRebuilds) {
     TurnTimer timer;
-    start_turn(&timer);
+    start_turn(&timer, 0.0, 0.0, 0.0);
     count_turn_time(&timer, 1.0);
     count_turn_time(&timer, 2.5);
     count_turn_time(&timer, 2.5);  // the monitor rests: its set's time stands

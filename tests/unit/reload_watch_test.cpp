@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/reload_watch.h"
+#include "player/reload_watch.h"
 #include "tests/support/temp_folder.h"
 
 TEST(ReloadWatch, OnlyTheSetsOwnFilesCountAndOnlyOnceTheWritesSettled) {

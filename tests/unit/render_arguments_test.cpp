@@ -35,6 +35,24 @@ TEST(RenderArguments, EveryOptionInAnyOrderAroundThePath) {
     EXPECT_EQ(last_frame_number(arguments), 12);
 }
 
+TEST(RenderArguments, ParametersAreKeptInOrderAndListingThemNeedsNoPicture) {
+    RenderArguments arguments;
+    ASSERT_EQ(parse({"disc.glsl", "--parameter", "speed=2", "--parameters", "--parameter", "tint=1 0 0"}, &arguments),
+              nullptr);
+    EXPECT_TRUE(arguments.list_parameters);
+    EXPECT_EQ(arguments.output_path, nullptr);
+    ASSERT_EQ(arguments.parameter_count, 2);
+    EXPECT_STREQ(arguments.parameters[0], "speed=2");
+    EXPECT_STREQ(arguments.parameters[1], "tint=1 0 0");
+    std::vector<const char*> many = {"-o", "o.png"};
+    for (int index = 0; index <= kMostParameterArguments; ++index) {
+        many.push_back("--parameter");
+        many.push_back("a=1");
+    }
+    many.insert(many.begin(), "lumenfold-render");
+    EXPECT_NE(parse_render_arguments(static_cast<int>(many.size()), many.data(), &arguments), nullptr);
+}
+
 TEST(RenderArguments, TheLastFrameIsTheTimeRoundedToWholeFrames) {
     RenderArguments arguments;
     ASSERT_EQ(parse({"-o", "o.png", "--time", "0.51"}, &arguments), nullptr);
@@ -62,6 +80,9 @@ TEST(RenderArguments, BadArgumentsAreRefused) {
              {"-o", "o.png", "--fps", "0"},
              {"-o", "o.png", "--fps", "+5"},
              {"-o", "o.png", "a.glsl", "b.glsl"},
+             {"-o", "o.png", "--parameter", "speed"},
+             {"-o", "o.png", "--parameter", "=2"},
+             {"-o", "o.png", "--parameter"},
          }) {
         EXPECT_NE(parse(words, &arguments), nullptr) << *(words.end() - 1);
     }

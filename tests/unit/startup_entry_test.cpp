@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_entry.h"
+#include "player/startup_entry.h"
 
 static bool starts(bool run_value, std::initializer_list<uint8_t> approved, bool approved_present = true) {
     const std::vector<uint8_t> bytes(approved);

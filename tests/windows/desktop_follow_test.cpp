@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include "app/host_window.h"
+#include "app/host_window_win32.h"
 #include "app/instance_name.h"
-#include "desktop/desktop_layer.h"
-#include "app/player_sets.h"
+#include "desktop/desktop_layer_win32.h"
+#include "player/monitor_sets.h"
 
 static ScreenRect fake_screen = {0, 0, 800, 600};
 static ScreenRect fake_primary_screen() { return fake_screen; }

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "desktop/desktop_layer.h"
+#include "desktop/desktop_layer_win32.h"
 #include "tests/support/recording_log.h"
 
 TEST(DesktopLayer, NullWindowReturnsAtOnceLoggingNothing) {

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "desktop/dpi_awareness.h"
-#include "desktop/windows_version.h"
+#include "desktop/dpi_awareness_win32.h"
+#include "desktop/windows_version_win32.h"
 
 int main() {
     printf("at-least-10.0=%d at-least-6.3=%d at-least-6.2=%d\n", is_windows_version_at_least(10, 0) ? 1 : 0,

@@ -23,11 +23,12 @@
 //       raised          icons and wallpaper worker inside the program manager
 //       deaf            a program manager without icons that ignores 0x052C
 //   lumenfold_fake_shell wait [MS]       returns once a shell is up (0), or 1 after MS
-//   lumenfold_fake_shell gone            returns once no shell is up
+//   lumenfold_fake_shell gone            returns once no shell window is left
 //   lumenfold_fake_shell report          prints what the shell sees, the
 //                                        span of each desktop window and the
 //                                        virtual screen among it
-//   lumenfold_fake_shell stop            ends the shell
+//   lumenfold_fake_shell stop            ends the shell and returns once its
+//                                        process is gone
 //
 // Killing its process (taskkill /f) ends it as Explorer ends when it
 // crashes: nothing is closed in order.
@@ -437,17 +438,21 @@ static int serve() {
 
 // ---- asking a running shell
 
-// True once the program manager is there (or gone, when `present` is
-// false), false when that did not happen in time.
-static bool wait_for_program_manager(bool present, DWORD milliseconds) {
+// True once `done` holds, false when that did not happen in time.
+static bool wait_until(bool (*done)(), DWORD milliseconds) {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        const bool found = find_program_manager() != nullptr;
-        if (found == present) return true;
+        if (done()) return true;
         if (::GetTickCount() - start > milliseconds) return false;
         ::Sleep(50);
     }
 }
+
+static bool shell_up() { return find_program_manager() != nullptr; }
+
+// A shell's process that was killed loses its windows one by one: it is
+// gone once neither its program manager nor a top-level worker is left.
+static bool shell_gone() { return !find_program_manager() && !::FindWindowExA(nullptr, nullptr, "WorkerW", nullptr); }
 
 static LRESULT CALLBACK report_reader_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_COPYDATA && lparam) {
@@ -474,13 +479,21 @@ static int print_report() {
     return sent && answered ? 0 : 1;
 }
 
+// The shell's top-level workers live until its process ends, after the
+// program manager: a stop returns once the process is gone, so that the
+// next shell's player cannot find a worker of this one.
 static int stop() {
     HWND program_manager = find_program_manager();
     if (!program_manager) return 0;
+    DWORD process_id = 0;
+    ::GetWindowThreadProcessId(program_manager, &process_id);
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, process_id);
     DWORD_PTR result = 0;
     ::SendMessageTimeoutA(program_manager, WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &result);
+    const bool ended = !process || ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+    if (process) ::CloseHandle(process);
     for (int tries = 0; tries < 100 && ::IsWindow(program_manager); ++tries) ::Sleep(50);
-    return ::IsWindow(program_manager) ? 1 : 0;
+    return ended && !::IsWindow(program_manager) ? 0 : 1;
 }
 
 // serve <layout> [--icon-view-after MS] [--workers-after MS|never] [path]
@@ -510,9 +523,9 @@ int main(int argc, char** argv) {
     if (command == "serve") return parse_serve_arguments(argc, argv) ? serve() : 2;
     if (command == "wait") {
         const DWORD milliseconds = argc > 2 ? static_cast<DWORD>(strtoul(argv[2], nullptr, 10)) : 20000;
-        return wait_for_program_manager(true, milliseconds) ? 0 : 1;
+        return wait_until(shell_up, milliseconds) ? 0 : 1;
     }
-    if (command == "gone") return wait_for_program_manager(false, 20000) ? 0 : 1;
+    if (command == "gone") return wait_until(shell_gone, 20000) ? 0 : 1;
     if (command == "report") return print_report();
     if (command == "stop") return stop();
     return 2;

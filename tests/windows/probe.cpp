@@ -20,6 +20,9 @@
 //   session lock|unlock     a session change notification; sent=0|1
 //   power display off|on|dimmed, power saver on|off
 //                           a power setting notification; sent=0|1
+//   screensaver-power display off|on|dimmed
+//                           the same, to the screensaver's window
+//   screensaver-close       asks the screensaver's window to close; sent=0|1
 // The whole desktop:
 //   taskbar-created, displaychange, settingchange
 //                           broadcasts; the latter two print sent=0|1
@@ -31,6 +34,12 @@
 //                           `uncover` or SECONDS; cover=1 once it is up
 //   uncover                 closes it; cover=0 once it is gone
 //   desktop-window          desktop=<hex>
+//   desktop-loss MS         watches the program manager and the player inside
+//                           it: prints watching=1 once both are there, then,
+//                           once the program manager went and the player put
+//                           its hidden stand-in up (or MS passed),
+//                           answered_ms=<ms from the one to the other>, or
+//                           answered=0
 //   monitors                one line per monitor, as the system lists them:
 //                           monitor=<device> x y w h [primary]
 //   power resume            the resume-from-sleep broadcast; sent=0|1
@@ -40,6 +49,19 @@
 //                           hung=1 once both exist
 //   open-dialog PATH        waits for the player's "Open pass set" dialog,
 //                           enters PATH and confirms; dialog=0|1
+// The screensaver:
+//   preview-parent W H SECONDS
+//                           a window of the probe's own, W x H, as the
+//                           settings dialog's little screen; parent=<decimal
+//                           handle> once it is up, kept until
+//                           `preview-parent-close` or SECONDS
+//   preview-parent-close    destroys it; closed=0|1
+//   use-as-screensaver PATH, give-back-screensaver
+//                           the Library's "Use as screensaver" and its undoing;
+//                           done=0|1
+//   --library ...           the player as lumenfold.scr /c starts it: writes
+//                           its arguments to started-with.txt in the working
+//                           folder
 #include <windows.h>
 #include <shellapi.h>
 
@@ -49,6 +71,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "screensaver/screensaver_registration_win32.h"
 
 static const char* const kName = "Lumenfold_Velvetdusk";
 static const char* const kNotifyClass = "Lumenfold_Velvetdusk_Notify";
@@ -220,8 +244,12 @@ static const GUID kPowerSavingStatus = {0xe00958c0, 0xc213, 0x4ace, {0xac, 0x77,
 
 // The record behind lParam is read in the receiver's address space, where
 // the system would have put it; nothing marshals it across processes.
+// The screensaver's window hears the display's state itself.
+static const char* const kScreensaverClass = "Lumenfold_Velvetdusk_Screensaver";
+static bool to_screensaver = false;
+
 static bool send_power_setting(const GUID& setting, DWORD value) {
-    HWND notify = find_notify_window();
+    HWND notify = to_screensaver ? ::FindWindowExA(nullptr, nullptr, kScreensaverClass, nullptr) : find_notify_window();
     if (!notify) return false;
     DWORD process_id = 0;
     ::GetWindowThreadProcessId(notify, &process_id);
@@ -283,7 +311,9 @@ static int broadcast_setting_change() { return print_sent(broadcast(WM_SETTINGCH
 
 // ---- a window of the probe's own over the player
 
-static LRESULT CALLBACK cover_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+// The probe's own windows live until their one timer fires, then end the
+// probe's message loop.
+static LRESULT CALLBACK close_on_timer_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_TIMER:
             ::DestroyWindow(window);
@@ -353,7 +383,7 @@ static HWND create_cover(const char* kind) {
     WNDCLASSEXA window_class;
     ZeroMemory(&window_class, sizeof window_class);
     window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = cover_proc;
+    window_class.lpfnWndProc = close_on_timer_proc;
     window_class.hInstance = ::GetModuleHandleA(nullptr);
     window_class.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
     // A colour no test's pass set draws, so a screenshot tells it apart.
@@ -538,6 +568,35 @@ static int sync_with_player() {
 }
 
 // Lets a test tell a top-level window from a child by its parent.
+static double milliseconds_now() {
+    LARGE_INTEGER now;
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// The stand-in is the player's only top-level window of its class while
+// the desktop is gone. Polled every millisecond: the answer is wanted to
+// within a few.
+static int time_desktop_loss(DWORD milliseconds) {
+    HWND explorer = ::FindWindowExA(::GetDesktopWindow(), nullptr, "Progman", "Program Manager");
+    HWND player = explorer ? ::FindWindowExA(explorer, nullptr, kName, kName) : nullptr;
+    printf("watching=%d\n", player ? 1 : 0);
+    fflush(stdout);
+    if (!player) return 1;
+    const double started = milliseconds_now();
+    while (::IsWindow(explorer) && milliseconds_now() - started < milliseconds) ::Sleep(1);
+    const double gone = milliseconds_now();
+    while (!::FindWindowExA(nullptr, nullptr, kName, kName) && milliseconds_now() - started < milliseconds) ::Sleep(1);
+    if (::IsWindow(explorer) || !::FindWindowExA(nullptr, nullptr, kName, kName)) {
+        printf("answered=0\n");
+        return 1;
+    }
+    printf("answered_ms=%.0f\n", milliseconds_now() - gone);
+    return 0;
+}
+
 static int print_desktop_window() {
     printf("desktop=%X\n", bits(::GetDesktopWindow()));
     return 0;
@@ -566,9 +625,71 @@ static int move(int x, int y, int width, int height) {
     return moved ? 0 : 1;
 }
 
+// ---- the screensaver's preview, inside a window of the probe's own
+
+static const char* const kPreviewParentClass = "LumenfoldProbePreviewParent";
+
+static int show_preview_parent(int width, int height, int seconds) {
+    WNDCLASSEXA window_class;
+    ZeroMemory(&window_class, sizeof window_class);
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = close_on_timer_proc;
+    window_class.hInstance = ::GetModuleHandleA(nullptr);
+    // A colour no test's pass set draws: a preview that is not there shows.
+    window_class.hbrBackground = ::CreateSolidBrush(RGB(255, 0, 255));
+    window_class.lpszClassName = kPreviewParentClass;
+    ::RegisterClassExA(&window_class);
+    // Its children are clipped, as the settings dialog's little screen is.
+    HWND parent = ::CreateWindowExA(0, kPreviewParentClass, "Lumenfold probe preview", WS_POPUP | WS_CLIPCHILDREN, 0,
+                                    0, width, height, nullptr, nullptr, window_class.hInstance, nullptr);
+    if (!parent || seconds <= 0) return 1;
+    ::ShowWindow(parent, SW_SHOWNOACTIVATE);
+    printf("parent=%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(parent)));
+    fflush(stdout);
+    ::SetTimer(parent, 1, static_cast<UINT>(seconds) * 1000, nullptr);
+    MSG message;
+    while (::GetMessageA(&message, nullptr, 0, 0) > 0) ::DispatchMessageA(&message);
+    return 0;
+}
+
+static bool no_preview_parent_left() { return ::FindWindowExA(nullptr, nullptr, kPreviewParentClass, nullptr) == nullptr; }
+
+static int close_preview_parent() {
+    HWND parent = ::FindWindowExA(nullptr, nullptr, kPreviewParentClass, nullptr);
+    if (parent) ::PostMessageA(parent, WM_TIMER, 1, 0);
+    const bool closed = parent && wait_until(no_preview_parent_left, 10000);
+    printf("closed=%d\n", closed ? 1 : 0);
+    return closed ? 0 : 1;
+}
+
+static int print_done(bool done) {
+    printf("done=%d\n", done ? 1 : 0);
+    return done ? 0 : 1;
+}
+
+static int use_as_screensaver(const char* path) {
+    wchar_t wide[MAX_PATH];
+    if (!::MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH)) return print_done(false);
+    return print_done(use_lumenfold_as_screensaver(wide));
+}
+
+// What lumenfold.scr /c hands the player, one argument a line.
+static int note_arguments(int argc, char** argv) {
+    FILE* file = fopen("started-with.txt", "w");
+    if (!file) return 1;
+    for (int index = 1; index < argc; ++index) fprintf(file, "%s\n", argv[index]);
+    fclose(file);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string command = argv[1];
+    if (command == "--library") return note_arguments(argc, argv);
+    if (command == "preview-parent" && argc > 4) return show_preview_parent(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    if (command == "preview-parent-close") return close_preview_parent();
+    if (command == "use-as-screensaver" && argc > 2) return use_as_screensaver(argv[2]);
+    if (command == "give-back-screensaver") return print_done(give_back_screensaver());
     if (command == "wait") return wait_for_player(argc > 2 ? atoi(argv[2]) : 20000) ? 0 : 1;
     if (command == "describe") return describe();
     if (command == "tray-exists") return tray_icon_exists(argc > 2 ? argv[2] : nullptr);
@@ -578,6 +699,7 @@ int main(int argc, char** argv) {
     if (command == "alt") return press_alt();
     if (command == "sync") return sync_with_player();
     if (command == "desktop-window") return print_desktop_window();
+    if (command == "desktop-loss" && argc > 2) return time_desktop_loss(static_cast<DWORD>(atoi(argv[2])));
     if (command == "resize" && argc > 3) return resize(atoi(argv[2]), atoi(argv[3]));
     if (command == "minimize") return show(SW_MINIMIZE);
     if (command == "restore") return show(SW_RESTORE);
@@ -588,6 +710,14 @@ int main(int argc, char** argv) {
     if (command == "command" && argc > 2) return send_command(argv[2]);
     if (command == "session" && argc > 2) return change_session(argv[2]);
     if (command == "power" && argc > 3) return change_power(argv[2], argv[3]);
+    if (command == "screensaver-close") {
+        HWND saver = ::FindWindowExA(nullptr, nullptr, kScreensaverClass, nullptr);
+        return print_sent(saver && ::PostMessageA(saver, WM_CLOSE, 0, 0));
+    }
+    if (command == "screensaver-power" && argc > 3) {
+        to_screensaver = true;
+        return change_power(argv[2], argv[3]);
+    }
     if (command == "power" && argc > 2) return change_power(argv[2], "");
     if (command == "monitors") return print_monitors();
     if (command == "displaychange") return broadcast_display_change();

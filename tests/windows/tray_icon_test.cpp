@@ -3,7 +3,7 @@
 
 #include <cwchar>
 
-#include "app/tray_icon.h"
+#include "app/tray_icon_win32.h"
 
 TEST(TrayIcon, TheTooltipIsUtf16SoItReadsRightUnderEveryCodePage) {
     const NOTIFYICONDATAW record = tray_icon_record(reinterpret_cast<HWND>(0x1234));

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "desktop/proc_address.h"
-#include "desktop/windows_version.h"
+#include "desktop/proc_address_win32.h"
+#include "desktop/windows_version_win32.h"
 
 static bool reported_version_at_least(unsigned major, unsigned minor) {
     typedef LONG(WINAPI * RtlGetVersionProc)(OSVERSIONINFOW*);

@@ -15,12 +15,11 @@
 #include <ctime>
 #include <vector>
 
-#include "app/player_sets.h"
 #include "base/log.h"
+#include "player/monitor_sets.h"
 #include "render/builtin_cubemaps.h"
 #include "render/builtin_images.h"
 #include "render/builtin_volumes.h"
-#include "shader/channel_table.h"
 #include "render/channel_samplers.h"
 #include "render/frame_rendering.h"
 #include "render/pass_set_install.h"
@@ -29,6 +28,7 @@
 #include "render/sound_texture.h"
 #include "render/texture_loading.h"
 #include "shader/builtin_pass_set.h"
+#include "shader/channel_table.h"
 #include "shader/pass_set.h"
 #include "tests/support/gl_test_context.h"
 

@@ -1,0 +1,3 @@
+#include "player/app_settings.h"
+
+AppSettingsRecord AppSettings = kInitialAppSettings;
