@@ -142,8 +142,14 @@ static POINT screen_point_in(HWND parent, int x, int y) {
 static HWND hide_wallpaper_worker(HWND wallpaper_worker, HWND explorer) {
     log_message("worker2:%X", handle_bits(wallpaper_worker));
     // It paints the wallpaper over everything below the icons, the player
-    // included.
-    if (wallpaper_worker) ::ShowWindow(wallpaper_worker, SW_HIDE);
+    // included. Hidden where it is, behind the icons.
+    // NOTE: Wine's ShowWindow moves a top-level window it hides to the top
+    // of the window list and of the X stacking, from where it covers the
+    // icon worker once shown again.
+    if (wallpaper_worker) {
+        ::SetWindowPos(wallpaper_worker, nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     HWND worker_parent = wallpaper_worker ? ::GetParent(wallpaper_worker) : nullptr;
     log_message("worker2 GetParent:%X  explorer:%X", handle_bits(worker_parent), handle_bits(explorer));
     return wallpaper_worker;
@@ -273,17 +279,23 @@ void place_below_other_windows(HWND window, const ScreenRect& screen) {
     ::SetWindowPos(window, HWND_BOTTOM, screen.x, screen.y, screen.width, screen.height, SWP_NOACTIVATE);
 }
 
-// NOTE: Wine moves a window it hides or shows to the top of the window
-// list, above the icon worker, where a player started next would not find
-// it behind the icons and it would paint over that player. Right behind the
-// icon worker is where Explorer builds it.
+// The icons' window among the wallpaper worker's siblings: the icon worker
+// on the classic desktop, the icon view itself inside the raised one.
+static HWND icons_beside(HWND wallpaper_worker, HWND icon_view) {
+    HWND parent = ::GetAncestor(wallpaper_worker, GA_PARENT);
+    for (HWND window = icon_view; window; window = ::GetAncestor(window, GA_PARENT)) {
+        if (::GetAncestor(window, GA_PARENT) == parent) return window;
+    }
+    return nullptr;
+}
+
+// Shown and placed in one call, right behind the icons, where Explorer
+// builds it and where a player started next looks for it: shown first and
+// placed after, it would be over every window for a moment.
 void restore_wallpaper_worker(const DesktopAttachment& attachment) {
     HWND wallpaper_worker = attachment.hidden_worker;
     if (!wallpaper_worker || !::IsWindow(wallpaper_worker)) return;
-    // Shown in the same call as it is placed, Wine raises it again.
-    ::ShowWindow(wallpaper_worker, SW_SHOWNA);
-    HWND icon_worker = attachment.icon_view ? ::GetAncestor(attachment.icon_view, GA_PARENT) : nullptr;
-    if (icon_worker && ::IsWindow(icon_worker)) {
-        ::SetWindowPos(wallpaper_worker, icon_worker, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    HWND icons = attachment.icon_view ? icons_beside(wallpaper_worker, attachment.icon_view) : nullptr;
+    const UINT show = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    ::SetWindowPos(wallpaper_worker, icons, 0, 0, 0, 0, icons ? show : show | SWP_NOZORDER);
 }

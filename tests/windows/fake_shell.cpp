@@ -106,8 +106,8 @@ static RECT desktop_window_rect(HWND parent) {
     return RECT{0, 0, screen.right - screen.left, screen.bottom - screen.top};
 }
 
-static HWND create_worker(HWND parent) {
-    const DWORD style = (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
+static HWND create_worker(HWND parent, DWORD visible = WS_VISIBLE) {
+    const DWORD style = (parent ? WS_CHILD : WS_POPUP) | visible;
     const DWORD ex_style = parent ? 0 : WS_EX_NOACTIVATE;
     const RECT rect = desktop_window_rect(parent);
     return ::CreateWindowExA(ex_style, "WorkerW", "", style, rect.left, rect.top, rect.right - rect.left,
@@ -157,9 +157,18 @@ static void create_icon_view() {
 static void build_classic_layout(bool with_wallpaper_worker) {
     ShellWindows& windows = shell.windows;
     // The player looks for the wallpaper worker after the icon worker in the
-    // window list, so it must sit below it; a new window starts on top.
-    if (with_wallpaper_worker) windows.wallpaper_worker = create_worker(nullptr);
+    // window list, so it must sit below it.
+    // NOTE: Wine moves a window whose X window is uncovered up the window
+    // list to match. Both shown as they are made, the wallpaper worker's
+    // first exposure came after the icon worker was on top and lifted it
+    // over it; shown where it belongs, under the icon worker's X window, it
+    // is never uncovered.
+    if (with_wallpaper_worker) windows.wallpaper_worker = create_worker(nullptr, 0);
     windows.icon_worker = create_worker(nullptr);
+    if (windows.wallpaper_worker) {
+        ::SetWindowPos(windows.wallpaper_worker, windows.icon_worker, 0, 0, 0, 0,
+                       SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     // Afterwards the program manager has no child of its own.
     if (windows.icon_view) ::SetParent(windows.icon_view, windows.icon_worker);
     place_below(windows.program_manager, HWND_BOTTOM);
