@@ -40,7 +40,7 @@ check_left_top_level() {
         "probe describe | grep -qx 'window=$window parent=$DESKTOP rect=0,0,1280,720 visible=1 style=9[0-9A-F]*'"
     cp plain.glsl "$scene.glsl"
     later_start "$scene.glsl"
-    check "$what: a later start finds the window among the top-level windows" \
+    check "$what: a later start finds the window ($window) among the top-level windows" \
         "grep -qx 'SendMessage wnd:$window' later.lines"
     check "$what: the running player gets the path" "logged | grep -qxF 'WM_COPYDATA: $(win_path "$PWD/$scene.glsl")'"
 }
