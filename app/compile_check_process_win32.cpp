@@ -1,7 +1,7 @@
 #include "app/compile_check_process_win32.h"
+#include "app/local_data_folder_win32.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <GL/glew.h>
 
@@ -58,16 +58,8 @@ int run_compile_check_process(int argc, char** argv) {
 }
 
 static char* kept_file_path() {
-    PWSTR local = nullptr;
-    if (FAILED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local))) return nullptr;
     wchar_t path[MAX_PATH];
-    _snwprintf(path, MAX_PATH, L"%ls\\Lumenfold", local);
-    path[MAX_PATH - 1] = L'\0';
-    ::CoTaskMemFree(local);
-    ::CreateDirectoryW(path, nullptr);
-    const size_t folder_length = wcslen(path);
-    _snwprintf(path + folder_length, MAX_PATH - folder_length, L"\\%hs", kKeptFileName);
-    path[MAX_PATH - 1] = L'\0';
+    if (!local_data_path(kKeptFileName, path, MAX_PATH)) return nullptr;
     return utf8_from_utf16(reinterpret_cast<const uint16_t*>(path), wcslen(path));
 }
 

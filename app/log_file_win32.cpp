@@ -1,7 +1,6 @@
 #include "app/log_file_win32.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <cwchar>
 
 #include "app/instance_name.h"
+#include "app/local_data_folder_win32.h"
 #include "base/log.h"
 #include "base/text_encoding.h"
 
@@ -36,19 +36,6 @@ static bool reopen_stderr_onto(const wchar_t* path) {
     return true;
 }
 
-static bool local_fallback_path(wchar_t* path, const char* name) {
-    PWSTR local = nullptr;
-    if (FAILED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local))) return false;
-    wchar_t folder[MAX_PATH];
-    _snwprintf(folder, MAX_PATH, L"%ls\\Lumenfold", local);
-    folder[MAX_PATH - 1] = L'\0';
-    ::CoTaskMemFree(local);
-    ::CreateDirectoryW(folder, nullptr);
-    const int written = _snwprintf(path, MAX_PATH, L"%ls\\%hs", folder, name);
-    path[MAX_PATH - 1] = L'\0';
-    return written > 0 && written < MAX_PATH;
-}
-
 bool open_log_file() { return open_log_file_named(kLogFileName); }
 
 bool open_log_file_named(const char* name) {
@@ -60,7 +47,7 @@ bool open_log_file_named(const char* name) {
     const char* reason = strerror(errno);
     char* reason_copy = strdup(reason ? reason : "unknown");
     wchar_t fallback[MAX_PATH];
-    const bool fallback_known = local_fallback_path(fallback, name);
+    const bool fallback_known = local_data_path(name, fallback, MAX_PATH);
     if (!fallback_known || !writable(fallback) || !reopen_stderr_onto(fallback)) {
         log_message("cannot write the log file %s (%s), nor one in the local application data", name, reason_copy);
         free(reason_copy);

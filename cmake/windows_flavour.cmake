@@ -31,6 +31,7 @@ add_library(lumenfold_platform STATIC
   app/folder_watch_win32.cpp
   app/frame_timer_win32.cpp
   app/host_window_win32.cpp
+  app/local_data_folder_win32.cpp
   app/log_file_win32.cpp
   app/main_loop_win32.cpp
   app/message_pump_win32.cpp
