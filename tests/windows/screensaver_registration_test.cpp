@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "screensaver/screensaver_registration_win32.h"
@@ -34,27 +35,28 @@ static void set(const wchar_t* key, const wchar_t* name, const wchar_t* text) {
                       static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
 }
 
-static const wchar_t* or_null(const std::wstring& text) { return text == L"(none)" ? nullptr : text.c_str(); }
-
-// The prefix's own values are put back after every test.
+// CTest runs these tests side by side and the prefix has one user registry:
+// each test process sees a current-user tree of its own, so no test reads
+// another's values and the prefix's own are never touched.
 class ScreensaverRegistration : public testing::Test {
   protected:
     void SetUp() override {
-        screensaver = value(kDesktop, L"SCRNSAVE.EXE");
-        active = value(kDesktop, L"ScreenSaveActive");
-        set(kMemory, L"ScreensaverOurs", nullptr);
-        set(kMemory, L"ScreensaverBefore", nullptr);
-        set(kMemory, L"ScreenSaveActiveBefore", nullptr);
+        swprintf(own_tree, sizeof own_tree / sizeof own_tree[0], L"Software\\LumenfoldTests\\registry-%lu",
+                 ::GetCurrentProcessId());
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, own_tree);
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, own_tree, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &own_root,
+                                    nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(::RegOverridePredefKey(HKEY_CURRENT_USER, own_root), ERROR_SUCCESS);
     }
     void TearDown() override {
-        set(kDesktop, L"SCRNSAVE.EXE", or_null(screensaver));
-        set(kDesktop, L"ScreenSaveActive", or_null(active));
-        set(kMemory, L"ScreensaverOurs", nullptr);
-        set(kMemory, L"ScreensaverBefore", nullptr);
-        set(kMemory, L"ScreenSaveActiveBefore", nullptr);
+        ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        if (own_root) ::RegCloseKey(own_root);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, own_tree);
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\LumenfoldTests");  // only once no other test holds a tree there
     }
-    std::wstring screensaver;
-    std::wstring active;
+    wchar_t own_tree[64] = L"";
+    HKEY own_root = nullptr;
     RecordingLog log;
 };
 
