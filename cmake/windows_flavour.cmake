@@ -17,6 +17,18 @@ function(lumenfold_windows_defaults target)
   endif()
 endfunction()
 
+# A GUI program that draws, compiles shaders on its main thread and still
+# starts at main(argc, argv): the player and the screensaver.
+function(lumenfold_gui_program target)
+  target_link_libraries(${target} PRIVATE lumenfold_platform)
+  lumenfold_windows_defaults(${target})
+  lumenfold_compiler_stack(${target})
+  lumenfold_warnings(${target})
+  if(MSVC)
+    target_link_options(${target} PRIVATE /ENTRY:mainCRTStartup)
+  endif()
+endfunction()
+
 lumenfold_core_library(lumenfold_core base/child_process_win32.cpp base/command_line_win32.cpp base/compiler_thread_win32.cpp
   base/debugger_output_win32.cpp gl/build_context_win32.cpp gl/hidden_gl_window_win32.cpp
   base/file_access_win32.cpp base/folder_listing_win32.cpp desktop/monitors_win32.cpp
@@ -69,14 +81,7 @@ add_executable(lumenfold WIN32
   assets/lumenfold.rc
   library/library_pages.rc
 )
-target_link_libraries(lumenfold PRIVATE lumenfold_platform)
-lumenfold_windows_defaults(lumenfold)
-lumenfold_compiler_stack(lumenfold)
-lumenfold_warnings(lumenfold)
-if(MSVC)
-  # A GUI subsystem program that still starts at main(argc, argv).
-  target_link_options(lumenfold PRIVATE /ENTRY:mainCRTStartup)
-endif()
+lumenfold_gui_program(lumenfold)
 
 # The screensaver, lumenfold.scr: a GUI program of its own on the same
 # engine, installed beside the player.
@@ -91,13 +96,7 @@ add_executable(lumenfold_screensaver WIN32
   assets/lumenfold_screensaver.rc
 )
 set_target_properties(lumenfold_screensaver PROPERTIES OUTPUT_NAME lumenfold SUFFIX .scr)
-target_link_libraries(lumenfold_screensaver PRIVATE lumenfold_platform)
-lumenfold_windows_defaults(lumenfold_screensaver)
-lumenfold_compiler_stack(lumenfold_screensaver)
-lumenfold_warnings(lumenfold_screensaver)
-if(MSVC)
-  target_link_options(lumenfold_screensaver PRIVATE /ENTRY:mainCRTStartup)
-endif()
+lumenfold_gui_program(lumenfold_screensaver)
 
 # The render tool: a console program on the same core and context creation.
 add_executable(lumenfold_render render_tool/render_main.cpp render_tool/compiler_stack_win32.cpp
